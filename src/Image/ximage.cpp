@@ -1,0 +1,242 @@
+#include "Image/ximage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Log/Logger.h"
+
+unsigned xImage::RoundDepth(unsigned bitsPerPixel) {
+    if (bitsPerPixel <= 1) {
+        return 1;
+    }
+    if (bitsPerPixel <= 4) {
+        return 4;
+    }
+    if (bitsPerPixel <= 8) {
+        return 8;
+    }
+    return 24;
+}
+
+unsigned xImage::PitchFor(unsigned width, unsigned bpp) {
+    return static_cast<unsigned>(((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4);
+}
+
+bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
+    m_bits.clear();
+    m_bits.shrink_to_fit();
+    m_palette.clear();
+    m_width = m_height = m_pitch = 0;
+    m_bpp = 0;
+    unsigned bpp = RoundDepth(bitsPerPixel);
+    uint64_t pixelBytes = static_cast<uint64_t>(width) * height * bpp / 8;
+    if (width == 0 || height == 0 || pixelBytes > kMaxDataSize) {
+        return true;
+    }
+    unsigned pitch = PitchFor(width, bpp);
+    m_bits.assign(static_cast<size_t>(pitch) * height, 0);
+    m_width = width;
+    m_height = height;
+    m_bpp = static_cast<unsigned short>(bpp);
+    m_pitch = pitch;
+    if (bitsPerPixel <= 23) {
+        m_palette.assign(size_t{1} << bpp, xRgbQuad{0, 0, 0, 0});
+        SetGrayPalette();
+    }
+    return true;
+}
+
+xImage::xImage(unsigned char* data, unsigned bytesPerLine, unsigned width, unsigned height,
+               unsigned bitsPerPixel) {
+    if (!data) {
+        return;
+    }
+    bool accepted = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 ||
+                    bitsPerPixel == 24 || bitsPerPixel == 32;
+    if (!accepted) {
+        return;
+    }
+    Create(width, height, bitsPerPixel);
+    if (IsEmpty()) {
+        return;
+    }
+    if (bitsPerPixel == 32) {
+        // The fourth byte of each pixel carries nothing the filter uses.
+        for (unsigned r = 0; r < height; ++r) {
+            const unsigned char* src = data + static_cast<size_t>(r) * bytesPerLine;
+            unsigned char* dst = GetScanLine(static_cast<int>(r));
+            unsigned pixels = std::min(width, bytesPerLine / 4);
+            for (unsigned x = 0; x < pixels; ++x) {
+                memcpy(dst + 3 * x, src + 4 * x, 3);
+            }
+        }
+        return;
+    }
+    size_t n = std::min(m_pitch, bytesPerLine);
+    for (unsigned r = 0; r < height; ++r) {
+        memcpy(GetScanLine(static_cast<int>(r)), data + static_cast<size_t>(r) * bytesPerLine, n);
+    }
+}
+
+unsigned char* xImage::GetScanLine(int row) {
+    if (IsEmpty() || row < 0 || static_cast<unsigned>(row) >= m_height) {
+        return nullptr;
+    }
+    return m_bits.data() + static_cast<size_t>(row) * m_pitch;
+}
+
+const unsigned char* xImage::GetScanLine(int row) const {
+    return const_cast<xImage*>(this)->GetScanLine(row);
+}
+
+int xImage::GetColorType() const {
+    if (m_bpp == 24) {
+        return 2;
+    }
+    if (m_bpp == 1 || m_bpp == 8) {
+        if (m_palette.empty()) {
+            return 0;
+        }
+        const xRgbQuad& e = m_palette[0];
+        return (e.blue == 0 && e.green == 0 && e.red == 0) ? 1 : 0;
+    }
+    return 3;
+}
+
+void xImage::SetGrayPalette() {
+    size_t n = m_palette.size();
+    if (n < 2) {
+        return;
+    }
+    unsigned step = 255 / static_cast<unsigned>(n - 1);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t level = static_cast<uint8_t>(i * step);
+        m_palette[i] = xRgbQuad{level, level, level, 0};
+    }
+}
+
+void xImage::SetBlackWhitePalette() {
+    m_palette.assign(2, xRgbQuad{0, 0, 0, 0});
+    m_palette[1] = xRgbQuad{255, 255, 255, 0};
+}
+
+bool xImage::IsIdentityGrayPalette() const {
+    if (m_palette.size() != 256) {
+        return false;
+    }
+    for (size_t i = 0; i < 256; ++i) {
+        const xRgbQuad& e = m_palette[i];
+        if (e.blue != i || e.green != i || e.red != i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool xImage::CopyTo(xImage* target, bool copyPixels) const {
+    if (!target) {
+        return false;
+    }
+    target->Create(m_width, m_height, m_bpp);
+    if (copyPixels && !target->IsEmpty()) {
+        memcpy(target->m_bits.data(), m_bits.data(), m_bits.size());
+    }
+    return true;
+}
+
+void xImage::Swap(xImage& other) {
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_bpp, other.m_bpp);
+    std::swap(m_pitch, other.m_pitch);
+    std::swap(m_xDpi, other.m_xDpi);
+    std::swap(m_yDpi, other.m_yDpi);
+    m_palette.swap(other.m_palette);
+    m_bits.swap(other.m_bits);
+}
+
+namespace {
+
+// BT.601 luma in units of 1/1024.
+inline uint8_t GrayLevel(unsigned blue, unsigned green, unsigned red) {
+    return static_cast<uint8_t>((117 * blue + 601 * green + 306 * red) >> 10);
+}
+
+}  // namespace
+
+// Any depth -> 8-bit grey with the identity palette; same size.
+bool xImage::ToGray() {
+    if (IsEmpty()) {
+        return false;
+    }
+    if (m_bpp == 8) {
+        if (IsIdentityGrayPalette()) {
+            return true;
+        }
+        uint8_t level[256] = {};
+        for (size_t i = 0; i < m_palette.size() && i < 256; ++i) {
+            level[i] = GrayLevel(m_palette[i].blue, m_palette[i].green, m_palette[i].red);
+        }
+        for (unsigned r = 0; r < m_height; ++r) {
+            unsigned char* row = GetScanLine(static_cast<int>(r));
+            for (unsigned x = 0; x < m_width; ++x) {
+                row[x] = level[row[x]];
+            }
+        }
+        m_palette.assign(256, xRgbQuad{0, 0, 0, 0});
+        SetGrayPalette();
+        return true;
+    }
+    xImage gray;
+    gray.Create(m_width, m_height, 8);
+    if (gray.IsEmpty()) {
+        return false;
+    }
+    gray.SetResolution(m_xDpi, m_yDpi);
+    if (m_bpp == 24) {
+        for (unsigned r = 0; r < m_height; ++r) {
+            const unsigned char* src = GetScanLine(static_cast<int>(r));
+            unsigned char* dst = gray.GetScanLine(static_cast<int>(r));
+            for (unsigned x = 0; x < m_width; ++x, src += 3) {
+                dst[x] = GrayLevel(src[0], src[1], src[2]);
+            }
+        }
+    } else {
+        // 1 and 4 bits: each pixel takes the grey level of its palette entry.
+        uint8_t level[16] = {};
+        for (size_t i = 0; i < m_palette.size() && i < 16; ++i) {
+            level[i] = GrayLevel(m_palette[i].blue, m_palette[i].green, m_palette[i].red);
+        }
+        unsigned perByte = 8 / m_bpp;
+        unsigned mask = (1u << m_bpp) - 1;
+        for (unsigned r = 0; r < m_height; ++r) {
+            const unsigned char* src = GetScanLine(static_cast<int>(r));
+            unsigned char* dst = gray.GetScanLine(static_cast<int>(r));
+            for (unsigned x = 0; x < m_width; ++x) {
+                unsigned shift = (perByte - 1 - x % perByte) * m_bpp;
+                dst[x] = level[(src[x / perByte] >> shift) & mask];
+            }
+        }
+    }
+    Swap(gray);
+    return true;
+}
+
+// The negative, in place: complemented bytes, or a complemented palette.
+bool xImage::Invert() {
+    if (IsEmpty()) {
+        return false;
+    }
+    if (m_bpp == 24 || (m_bpp == 8 && IsIdentityGrayPalette())) {
+        for (unsigned char& b : m_bits) {
+            b = static_cast<unsigned char>(255 - b);
+        }
+        return true;
+    }
+    for (xRgbQuad& e : m_palette) {
+        e.blue = static_cast<uint8_t>(255 - e.blue);
+        e.green = static_cast<uint8_t>(255 - e.green);
+        e.red = static_cast<uint8_t>(255 - e.red);
+    }
+    return true;
+}

@@ -1,0 +1,135 @@
+// The image of every page, plane, panel bitmap and mask.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum ENUM_CXIMAGE_FORMATS {
+    CXIMAGE_FORMAT_UNKNOWN = 0,
+    CXIMAGE_FORMAT_BMP = 1,
+    CXIMAGE_FORMAT_PNG = 4,
+};
+
+enum InterpolationMethod {
+    IM_LANCZOS = 6,
+    IM_BOX = 7,
+};
+
+// Rectangle: corners from GetValidRect, origin and extent as a print area.
+struct tagXRECT {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// Mask level at which CombiMask leaves a pixel unchanged.
+enum mask_valid_t {
+    MASK_VALID_BLACK = 0,
+    MASK_VALID_WHITE = 255,
+};
+
+struct xRgbQuad {
+    uint8_t blue;
+    uint8_t green;
+    uint8_t red;
+    uint8_t reserved;
+};
+
+class xImage {
+public:
+    // Largest pixel buffer an image may hold, in bytes.
+    static constexpr uint64_t kMaxDataSize = 268435456;
+
+    xImage() = default;
+    // Copies `height` rows of `bytesPerLine` bytes; depths 1, 4, 8, 24 and 32 (kept as 24).
+    xImage(unsigned char* data, unsigned bytesPerLine, unsigned width, unsigned height,
+           unsigned bitsPerPixel);
+    virtual ~xImage() = default;
+    xImage(const xImage&) = delete;
+    xImage& operator=(const xImage&) = delete;
+
+    // --- storage (Image/ximage.cpp) ---
+    bool Create(unsigned width, unsigned height, unsigned bitsPerPixel);
+    unsigned GetWidth() const { return m_width; }
+    unsigned GetHeight() const { return m_height; }
+    unsigned short GetBpp() const { return m_bpp; }
+    unsigned GetPitch() const { return m_pitch; }
+    unsigned char* GetBits() { return m_bits.empty() ? nullptr : m_bits.data(); }
+    const unsigned char* GetBits() const { return m_bits.empty() ? nullptr : m_bits.data(); }
+    unsigned char* GetScanLine(int row);
+    const unsigned char* GetScanLine(int row) const;
+    unsigned GetDataSize() const { return m_height * m_pitch; }
+    bool IsEmpty() const { return m_bits.empty(); }
+    int GetColorType() const;
+    bool CopyTo(xImage* target, bool copyPixels) const;
+
+    const std::vector<xRgbQuad>& GetPalette() const { return m_palette; }
+    void SetPalette(const std::vector<xRgbQuad>& palette) { m_palette = palette; }
+    // Entry i = level i * (255 / (n - 1)) for the image's palette size.
+    void SetGrayPalette();
+    // Palette of 1-bit results: entry 0 black, entry 1 white.
+    void SetBlackWhitePalette();
+    bool IsIdentityGrayPalette() const;
+
+    // Pitch of a row: width * bpp bits padded to 4 bytes.
+    static unsigned PitchFor(unsigned width, unsigned bpp);
+    // A requested depth rounded up to 1, 4, 8 or 24.
+    static unsigned RoundDepth(unsigned bitsPerPixel);
+
+    // --- loading (Image/xbmp.cpp) ---
+    bool Load(const char* path, ENUM_CXIMAGE_FORMATS format);
+    // Decodes a BMP file held in memory; false for anything that is not a sound BMP.
+    bool DecodeBmp(const unsigned char* data, size_t size);
+
+    // --- depth and colour (Image/ximage.cpp, Image/xtone.cpp) ---
+    bool ToGray();
+    bool Invert();
+    bool ConvertRgbAndBgr();
+    bool ColorTransform(const char* inProfile, const char* outProfile);
+    bool AdjustBrightness(int value);
+    bool AdjustContrast(int value);
+    bool AdjustSaturate(int value);
+    bool FreeImage_AdjustSaturate(int value);
+
+    // --- geometry (Image/xgeometry.cpp, Image/xresample.cpp) ---
+    bool Rotate(double degrees);
+    bool FlipVertical();
+    bool Resample(unsigned width, unsigned height, InterpolationMethod method);
+    bool CenFormat(int width, int height);
+
+    // --- halftoning (Image/xhalftone.cpp; Dither in Image/ximage.cpp) ---
+    bool OrderDitherByte(int mode);
+    bool Dither(int mode);
+    bool Thresdhold8Bits(unsigned char level);
+    bool Thresdhold(unsigned char level);
+
+    // --- planes, valid areas and masks (Image/xplanes.cpp) ---
+    bool ExtractBlack(xImage* mask, xImage* black);
+    bool ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan);
+    tagXRECT GetValidRect(bool blackBackground) const;
+    bool CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill);
+    bool EnlargeWhite(int radius, unsigned char value);
+    bool Offset(int dx, int dy);
+    bool ExtractValidBytes(std::vector<unsigned char>& bytes, bool invert, unsigned bytesPerRow,
+                           unsigned maxRows) const;
+
+    void SetResolution(unsigned xDpi, unsigned yDpi) {
+        m_xDpi = xDpi;
+        m_yDpi = yDpi;
+    }
+
+    // Takes over another image's content (used by operations that build a new buffer).
+    void Swap(xImage& other);
+
+private:
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    unsigned short m_bpp = 0;
+    unsigned m_pitch = 0;
+    unsigned m_xDpi = 96;
+    unsigned m_yDpi = 96;
+    std::vector<xRgbQuad> m_palette;
+    std::vector<unsigned char> m_bits;
+};
