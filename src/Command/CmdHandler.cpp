@@ -1,6 +1,6 @@
 #include "Command/CmdHandler.h"
 
-#include <cups/cups.h>
+#include <cups/sidechannel.h>
 #include <sys/select.h>
 
 #include <cstdint>

@@ -6,15 +6,12 @@
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
+#include "RasterProc.h"
 
 namespace {
 
 constexpr unsigned int kBusyPrinting = 0x4D000101;
 constexpr unsigned int kBusyOther = 0x4D000A01;
-
-unsigned int Word(const unsigned char* p) {
-    return static_cast<unsigned int>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
 
 }  // namespace
 
@@ -23,9 +20,9 @@ int* StatusHandler::s_Cancel = nullptr;
 StatusHandler::StatusHandler()
     : m_recvBuf(), m_status(), m_pCmdHandler(nullptr), m_pause([] { sleep(1); }) {}
 
-unsigned int StatusHandler::MainStatus() const { return Word(m_status + 16); }
-unsigned int StatusHandler::ErrorStatus() const { return Word(m_status + 24); }
-unsigned int StatusHandler::WarningStatus() const { return Word(m_status + 28); }
+unsigned int StatusHandler::MainStatus() const { return ByteToUint(m_status + 16, 4); }
+unsigned int StatusHandler::ErrorStatus() const { return ByteToUint(m_status + 24, 4); }
+unsigned int StatusHandler::WarningStatus() const { return ByteToUint(m_status + 28, 4); }
 
 unsigned char StatusHandler::operator[](int i) const {
     return m_recvBuf[i < 0 ? 0 : i >= kLen ? kLen - 1 : i];
