@@ -207,6 +207,9 @@ case_png() {
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
+# Every run of the filter on this machine logs to the one file: hold the tests' lock on it.
+exec 9>>/tmp/zv_log.test-lock
+flock -w 600 9 || fail "the filter log stayed locked"
 make_instance
 start_cupsd
 "case_$CASE"
