@@ -24,6 +24,16 @@ int DitherModeFor(dpi_mode_e mono) {
     }
 }
 
+// A print area as the area commands take it: each field cut to 16 bits.
+struct Area {
+    unsigned short x, y, width, height;
+};
+
+Area AreaOf(tagXRECT const& rect) {
+    return {static_cast<unsigned short>(rect.left), static_cast<unsigned short>(rect.top),
+            static_cast<unsigned short>(rect.right), static_cast<unsigned short>(rect.bottom)};
+}
+
 }  // namespace
 
 RbnType::RbnType(JobInfo const& info, xImage* page)
@@ -104,10 +114,8 @@ bool RbnType::PrintYMC(tagXRECT const& rect) {
         return true;
     }
     const bool bidi = m_jobInfo.Bidirection();
-    if (!IsRetransferModel() && !m_pCmdHandler->wrSetYMC(static_cast<unsigned short>(rect.left),
-                                                         static_cast<unsigned short>(rect.top),
-                                                         static_cast<unsigned short>(rect.right),
-                                                         static_cast<unsigned short>(rect.bottom),
+    const Area area = AreaOf(rect);
+    if (!IsRetransferModel() && !m_pCmdHandler->wrSetYMC(area.x, area.y, area.width, area.height,
                                                          m_jobInfo.DpiModeColor(), bidi)) {
         return false;
     }
@@ -231,9 +239,8 @@ bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& re
         return false;
     }
     const unsigned long size = static_cast<unsigned long>(rows) * plane.GetPitch();
-    return m_pCmdHandler->wrColor(name, static_cast<unsigned short>(rect.right),
-                                  static_cast<unsigned short>(rect.bottom),
-                                  static_cast<unsigned short>(rect.top), m_jobInfo.Ribbon(),
+    const Area area = AreaOf(rect);
+    return m_pCmdHandler->wrColor(name, area.width, area.height, area.y, m_jobInfo.Ribbon(),
                                   plane.GetScanLine(static_cast<int>(first)), size, bidi,
                                   static_cast<print_type_e>(m_printType), PRINT_SIDE_DEFAULT);
 }
@@ -243,10 +250,8 @@ bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
         return true;
     }
     const bool bidi = m_jobInfo.Bidirection();
-    if (!IsRetransferModel() && !m_pCmdHandler->wrSetK(static_cast<unsigned short>(rect.left),
-                                                       static_cast<unsigned short>(rect.top),
-                                                       static_cast<unsigned short>(rect.right),
-                                                       static_cast<unsigned short>(rect.bottom),
+    const Area area = AreaOf(rect);
+    if (!IsRetransferModel() && !m_pCmdHandler->wrSetK(area.x, area.y, area.width, area.height,
                                                        m_jobInfo.DpiModeMono(), bidi)) {
         return false;
     }
