@@ -249,14 +249,20 @@ TEST(RbnType, RefusedPanelFails) {
     EXPECT_FALSE(probe.PrintK());
 }
 
-TEST(RbnType, BandOutsideThePlaneIsRefused) {
-    TestJob job(240, {});
-    RecordingTransport transport(PRINTER_ORCA);
-    Probe probe(job.Info(), WhitePage(8, 6).release());
-    probe.SetCmdHandler(transport);
-    RowNumbered(probe.K(), 8, 6);
-    EXPECT_FALSE(probe.PrintK(tagXRECT{0, 4, 8, 3}));
-    EXPECT_TRUE(transport.Bytes().empty());
+// Rows 4 to 6 of a 6-row plane: past its end on 240, before its start elsewhere.
+TEST(RbnType, BandOutsideThePlaneSendsNothing) {
+    for (int model : {240, 120}) {
+        SCOPED_TRACE(model);
+        TestJob job(model, {});
+        RecordingTransport transport(static_cast<printer_e>(model));
+        Probe probe(job.Info(), WhitePage(8, 6).release());
+        probe.SetCmdHandler(transport);
+        RowNumbered(probe.K(), 8, 6);
+        RowNumbered(probe.C(), 8, 6);
+        EXPECT_FALSE(probe.PrintK(tagXRECT{0, 4, 8, 3}));
+        EXPECT_FALSE(probe.PrintYMC(tagXRECT{0, 4, 8, 3}));
+        EXPECT_TRUE(transport.Bytes().empty());
+    }
 }
 
 // Page of 4 x 6 pixels, all pure black but for one near-black pixel.
