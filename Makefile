@@ -55,6 +55,11 @@ fuzz:
 	mkdir -p $(FUZZ_DIR)/corpus
 	cd $(FUZZ_DIR) && ./fuzz/bmp_fuzzer -max_total_time=$(FUZZ_TIME) corpus $(CURDIR)/fuzz/corpus
 
+# The sample card through the real CUPS filter chain into build/release/demo/.
+demo: deps
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(REL_DIR) -j $(JOBS) --target demo
+
 # The filter into CUPS's filter folder, the PPDs, the configuration folders; DESTDIR works.
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(REL_DIR)
