@@ -2,7 +2,8 @@
 //
 // Device URI: zavtest:/FOLDER?model=120&printer=answer   (printer=silent: never answers)
 // For job N it writes FOLDER/job-N.bin, the stream as received, and FOLDER/job-N.txt, one
-// line per decoded command: its name, panel name or word, and fields.
+// line per decoded command: its name, panel name or word, fields, "extended" for a frame
+// of the extended format and "problem=..." for bytes that do not decode.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -70,6 +71,8 @@ void WriteListing(const PrinterEmulator& printer, const std::string& path) {
             out << ' ' << e.text;
         for (const auto& [name, value] : e.params)
             out << ' ' << name << '=' << value;
+        if (e.extended)
+            out << " extended";
         if (!e.Ok())
             out << " problem=" << zvdec::ProblemName(e.problem);
         out << '\n';
