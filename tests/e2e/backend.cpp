@@ -138,6 +138,6 @@ int main(int argc, char** argv) {
     backChannel.join();
     std::fclose(record);
     WriteListing(printer, base + ".txt");
-    std::fprintf(stderr, "INFO: zavtest received %zu bytes\n", printer.StreamBytes());
+    std::fprintf(stderr, "DEBUG: zavtest received %zu bytes\n", printer.StreamBytes());
     return 0;
 }
