@@ -206,6 +206,116 @@ case_png() {
     [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
 }
 
+# The panels the printer received for job $2 on queue $1, in order, on one line.
+panels() { listing "$1" "$2" | sed -n 's/^ColorData \([^ ]*\) .*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
+# The commands received, by name, on one line.
+commands() { listing "$1" "$2" | cut -d' ' -f1 | tr '\n' ' ' | sed 's/ $//'; }
+
+# print_card QUEUE MODEL FILE [lp options...]: prints the job id of a completed job whose
+# stream decoded without a problem.
+print_card() {
+    local queue=$1 model=$2 file=$3 job
+    shift 3
+    add_queue "$queue" "$model"
+    job=$(submit "$queue" "$file" "$@") || exit 1
+    expect_completed "$job"
+    if listing "$queue" "$job" | grep -q 'problem='; then
+        fail "the stream of job $job does not decode: $(listing "$queue" "$job" | grep 'problem=' | head -3)"
+    fi
+    echo "$job"
+}
+
+expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
+
+case_ymcko_simplex_120() {
+    local job
+    job=$(print_card card 120 "$E2E_PDF") || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort" "panels"
+    expect_eq "$(commands card "$job")" \
+        "FeedCard SetYMC ColorData ColorData ColorData SetK ColorData SetO ColorData OutCard" \
+        "commands"
+}
+
+case_duplex_122() {
+    local job
+    job=$(print_card card 122 "$E2E_PDF2" -o DualSidePrinting=Duplex) || exit 1
+    expect_eq "$(panels card "$job")" \
+        "Yellow Magenta Cyan Black OverCort Yellow Magenta Cyan Black OverCort" "panels"
+    expect_eq "$(commands card "$job" | grep -o -E 'FeedCard|ReverseCard|OutCard' | tr '\n' ' ')" \
+        "FeedCard ReverseCard OutCard " "card handling"
+}
+
+case_k_only_120() {
+    local job
+    job=$(print_card card 120 "$E2E_PDF" -o Rbn=K-Only) || exit 1
+    expect_eq "$(panels card "$job")" "Black" "panels"
+}
+
+# Retransfer: no overlay on 240, 600 dpi panels, a transfer per side, card type around.
+case_duplex_600dpi_240() {
+    local job
+    job=$(print_card card 240 "$E2E_PDF2" -o DualSidePrinting=Duplex) || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black Yellow Magenta Cyan Black" \
+        "panels"
+    expect_eq "$(commands card "$job" | tr ' ' '\n' | grep -v ColorData | tr '\n' ' ')" \
+        "FeedCard CardType Transfer ReverseCard Transfer OutCard CardType " "card handling"
+    local widths
+    widths=$(listing card "$job" | sed -n 's/^ColorData Yellow .* width=\([0-9]*\).*/\1/p' | sort -u)
+    expect_eq "$widths" "1324" "width of the colour panels"
+}
+
+case_extended_frames_241() {
+    local job
+    job=$(print_card card 241 "$E2E_PDF") || exit 1
+    [ -n "$(listing card "$job")" ] || fail "nothing printed"
+    if listing card "$job" | grep -v -q ' extended'; then
+        fail "commands outside extended frames: $(listing card "$job" | grep -v ' extended' | head -3)"
+    fi
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort" "panels"
+}
+
+case_rewritable_121() {
+    local job
+    job=$(print_card card 121 "$E2E_PDF") || exit 1
+    expect_eq "$(commands card "$job")" \
+        "RWCardType RWCardInput RWCardOutput RWPrintTemperature RWContrast RWPrintSpeed RWErasingTemperature RWSerialStart RWSetCardSurface RWImageData RWEraseImageData RWCardOut" \
+        "commands"
+}
+
+# The ISO erase mask leaves the card's colour area outside the contacts.
+case_both_areas_350() {
+    local job
+    job=$(print_card card 350 "$E2E_PDF" -o Erase=ISO) || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort WrBitMap ErBitMap" \
+        "panels"
+    commands card "$job" | grep -q 'RWEnter .*RWLeave' || fail "no rewritable settings block"
+}
+
+# A printer that never answers: the job fails and says why.
+case_silent_printer_bidi() {
+    add_queue card 120 silent
+    local job state message
+    job=$(submit card "$E2E_PDF" -o Bidi=True) || exit 1
+    state=$(wait_job "$job" 120) || exit 1
+    [[ $state =~ ^(aborted|processing-stopped)$ ]] || fail "job $job ended $state, not failed"
+    message=$(job_attr "$job" job-printer-state-message)
+    [ -n "$message" ] || fail "no state message tells why job $job failed"
+    grep -q -F "[Job $job] $message" "$T/log/error_log" ||
+        fail "the state message '$message' is not the filter's ERROR line"
+    grep -q -E "^E .*\[Job $job\] " "$T/log/error_log" || fail "the filter logged no ERROR line"
+}
+
+# One impression per card side: a duplex card counts two, a simplex card one.
+case_page_accounting() {
+    local duplex simplex
+    duplex=$(print_card duplex 122 "$E2E_PDF2" -o DualSidePrinting=Duplex) || exit 1
+    simplex=$(print_card simplex 120 "$E2E_PDF") || exit 1
+    expect_eq "$(job_attr "$duplex" job-impressions-completed)" 2 "impressions of the duplex card"
+    expect_eq "$(job_attr "$simplex" job-impressions-completed)" 1 "impressions of the simplex card"
+    expect_eq "$(grep -c "^duplex [^ ]* $duplex " "$T/log/page_log")" 2 "page log of the duplex card"
+    expect_eq "$(grep -c "^simplex [^ ]* $simplex " "$T/log/page_log")" 1 "page log of the simplex card"
+}
+
 declare -F "case_$CASE" >/dev/null || fail "no such case"
 # Every run of the filter on this machine logs to the one file: hold the tests' lock on it.
 exec 9>>/tmp/zv_log.test-lock
