@@ -159,7 +159,8 @@ job_attr() {
         sed -n "s/^ *$2 ([^)]*) = //p"
 }
 
-job_done() { [[ $(job_attr "$1" job-state) =~ ^(completed|aborted|canceled)$ ]]; }
+# A job whose filter fails is stopped, not aborted: it waits for the user to restart it.
+job_done() { [[ $(job_attr "$1" job-state) =~ ^(completed|aborted|canceled|processing-stopped)$ ]]; }
 
 # wait_job ID [SECONDS]: prints the job's final state.
 wait_job() {
