@@ -269,7 +269,8 @@ case_extended_frames_241() {
     local job
     job=$(print_card card 241 "$E2E_PDF") || exit 1
     [ -n "$(listing card "$job")" ] || fail "nothing printed"
-    if listing card "$job" | grep -v -q ' extended'; then
+    # The area commands keep the basic frame; of them only the overlay's is sent here.
+    if listing card "$job" | grep -v '^SetO ' | grep -v -q ' extended'; then
         fail "commands outside extended frames: $(listing card "$job" | grep -v ' extended' | head -3)"
     fi
     expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort" "panels"
