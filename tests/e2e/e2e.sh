@@ -190,22 +190,24 @@ case_lpinfo() {
     done
 }
 
-# A document goes through CUPS's filters and ours to the printer.
-case_pdf() {
-    add_queue card 120
-    local job
-    job=$(submit card "$E2E_PDF") || exit 1
+# print_card QUEUE MODEL FILE [lp options...]: makes the queue, prints the file and prints
+# the id of the job, which must complete with a stream that decodes without a problem.
+print_card() {
+    local queue=$1 model=$2 file=$3 job
+    shift 3
+    add_queue "$queue" "$model"
+    job=$(submit "$queue" "$file" "$@") || exit 1
     expect_completed "$job"
-    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
+    [ -f "$T/out/$queue/job-$job.bin" ] || fail "the printer got nothing for job $job"
+    if listing "$queue" "$job" | grep -q 'problem='; then
+        fail "the stream of job $job does not decode: $(listing "$queue" "$job" | grep 'problem=' | head -3)"
+    fi
+    echo "$job"
 }
 
-case_png() {
-    add_queue card 120
-    local job
-    job=$(submit card "$E2E_PNG") || exit 1
-    expect_completed "$job"
-    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
-}
+# A document goes through CUPS's filters and ours to the printer.
+case_pdf() { print_card card 120 "$E2E_PDF" >/dev/null; }
+case_png() { print_card card 120 "$E2E_PNG" >/dev/null; }
 
 # The panels the printer received for job $2 on queue $1, in order, on one line.
 panels() { listing "$1" "$2" | sed -n 's/^ColorData \([^ ]*\) .*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
