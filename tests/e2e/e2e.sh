@@ -214,20 +214,6 @@ panels() { listing "$1" "$2" | sed -n 's/^ColorData \([^ ]*\) .*/\1/p' | tr '\n'
 # The commands received, by name, on one line.
 commands() { listing "$1" "$2" | cut -d' ' -f1 | tr '\n' ' ' | sed 's/ $//'; }
 
-# print_card QUEUE MODEL FILE [lp options...]: prints the job id of a completed job whose
-# stream decoded without a problem.
-print_card() {
-    local queue=$1 model=$2 file=$3 job
-    shift 3
-    add_queue "$queue" "$model"
-    job=$(submit "$queue" "$file" "$@") || exit 1
-    expect_completed "$job"
-    if listing "$queue" "$job" | grep -q 'problem='; then
-        fail "the stream of job $job does not decode: $(listing "$queue" "$job" | grep 'problem=' | head -3)"
-    fi
-    echo "$job"
-}
-
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
 
 case_ymcko_simplex_120() {
