@@ -125,6 +125,11 @@ EOF
         cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" </dev/null \
             >>"$T/log/cupsd.out" 2>&1 &
         CUPSD_PID=$!
+        # Should this script be killed outright (a test time-out), the scheduler still ends.
+        (
+            while kill -0 $$ 2>/dev/null; do sleep 1; done
+            kill "$CUPSD_PID" 2>/dev/null
+        ) </dev/null >/dev/null 2>&1 &
         local deadline=$((SECONDS + 20))
         # A scheduler that cannot listen on the port ends; then another port is tried.
         while kill -0 "$CUPSD_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
