@@ -129,6 +129,7 @@ EOF
         (
             while kill -0 $$ 2>/dev/null; do sleep 1; done
             kill "$CUPSD_PID" 2>/dev/null
+            [ "${E2E_KEEP:-0}" = 1 ] || { sleep 2; rm -rf "$T"; }
         ) </dev/null >/dev/null 2>&1 &
         local deadline=$((SECONDS + 20))
         # A scheduler that cannot listen on the port ends; then another port is tried.
