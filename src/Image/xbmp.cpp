@@ -334,6 +334,14 @@ bool xImage::DecodeBmp(const unsigned char* data, size_t size) {
         return false;
     }
 
+    const unsigned char* pixels = data + pixelsAt;
+    const size_t avail = size - static_cast<size_t>(pixelsAt);
+    const bool rle = info.compression == kRle8 || info.compression == kRle4;
+    // Checked before allocating, so that a small lying file never costs a large buffer.
+    const uint64_t stride = (static_cast<uint64_t>(info.width) * info.bpp + 31) / 32 * 4;
+    if (!rle && stride > avail / static_cast<uint64_t>(info.height)) {
+        return false;
+    }
     Create(static_cast<unsigned>(info.width), static_cast<unsigned>(info.height),
            info.bpp <= 8 ? info.bpp : 24);
     // Create refuses sizes beyond the pixel limit; 16-bit files are checked at 24 bits.
@@ -344,16 +352,10 @@ bool xImage::DecodeBmp(const unsigned char* data, size_t size) {
     if (!palette.empty()) {
         m_palette = palette;
     }
-    const unsigned char* pixels = data + pixelsAt;
-    const size_t avail = size - static_cast<size_t>(pixelsAt);
     bool ok = false;
-    if (info.compression == kRle8 || info.compression == kRle4) {
+    if (rle) {
         ok = DecodeRle(pixels, avail, info.compression == kRle4, *this);
     } else {
-        uint64_t stride = PitchFor(m_width, info.bpp);
-        if (stride * m_height > avail) {
-            return false;
-        }
         if (info.bpp == 16 || info.bpp == 32) {
             static const uint32_t kDefault16[3] = {0x7C00, 0x03E0, 0x001F};
             static const uint32_t kDefault32[3] = {0xFF0000, 0x00FF00, 0x0000FF};
