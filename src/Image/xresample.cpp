@@ -235,6 +235,9 @@ unsigned NearestEntry(const std::vector<xRgbQuad>& pal, const unsigned char* bgr
         if (d < bestDist) {
             bestDist = d;
             best = i;
+            if (d == 0) {
+                break;
+            }
         }
     }
     return best;
@@ -308,8 +311,13 @@ bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod metho
         for (size_t i = 0; i < rowFloats; ++i) {
             bgr[i] = ToLevel(acc[i]);
         }
+        // Masks repeat a few colours, so the last answer is usually the next one too.
+        unsigned index = NearestEntry(m_palette, &bgr[0]);
         for (unsigned x = 0; x < width; ++x) {
-            xpixel::SetIndex(out, x, m_bpp, NearestEntry(m_palette, &bgr[3 * x]));
+            if (x > 0 && memcmp(&bgr[3 * x], &bgr[3 * x - 3], 3) != 0) {
+                index = NearestEntry(m_palette, &bgr[3 * x]);
+            }
+            xpixel::SetIndex(out, x, m_bpp, index);
         }
     }
     Swap(dst);
