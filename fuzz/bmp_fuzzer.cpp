@@ -9,7 +9,7 @@ namespace {
 
 // Pictures above this many pixels are skipped: a few RLE bytes may legally describe a huge
 // blank picture, and zero-filling it would only slow the search.
-constexpr int64_t kMaxPixels = int64_t{1} << 22;
+constexpr int64_t kMaxPixels = int64_t{1} << 16;
 
 int64_t Field(const uint8_t* p) {
     return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24));
