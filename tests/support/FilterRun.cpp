@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,16 +74,32 @@ int Lift(int fd) {
     _exit(127);
 }
 
-// Whether this child has logged `text`: lines of an earlier run may still be in the file until
-// the child empties it, but the child's main thread tags its lines with its pid.
-bool ChildLogged(pid_t pid, const std::string& text) {
+// The log lines of this child. Other filters (other test runs on the machine) may write to
+// the same fixed file; the child's main thread tags its lines with its pid.
+std::string ChildLog(pid_t pid) {
     char tag[32];
-    snprintf(tag, sizeof tag, "[%04d]", static_cast<int>(pid));
+    snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
+    std::istringstream log(ReadFile(kFilterLogPath));
+    std::string mine;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find(tag) != std::string::npos)
+            mine += line + "\n";
+    }
+    return mine;
+}
+
+// Whether another filter wrote into the log file during the run (it may have emptied it and
+// so erased the child's lines).
+bool LogShared(pid_t pid) {
+    struct stat st;
+    if (lstat(kFilterLogPath, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    char tag[32];
+    snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
     std::istringstream log(ReadFile(kFilterLogPath));
     for (std::string line; std::getline(log, line);) {
-        if (line.find(tag) != std::string::npos && line.find(text) != std::string::npos) {
+        if (line.find(tag) == std::string::npos)
             return true;
-        }
     }
     return false;
 }
@@ -106,9 +123,12 @@ namespace {
 // trees' test processes: hold a machine-wide lock from the start of a run to reading its log.
 class LogFileLock {
 public:
-    LogFileLock() : m_fd(open("/tmp/zv_log.test-lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-        if (m_fd >= 0)
-            flock(m_fd, LOCK_EX);
+    LogFileLock()
+        : m_fd(open("/tmp/zv_log.test-lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+        if (m_fd >= 0) {
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
     }
     ~LogFileLock() {
         if (m_fd >= 0)
@@ -124,8 +144,18 @@ private:
 }  // namespace
 
 FilterResult FilterRun::Run() const {
-    signal(SIGPIPE, SIG_IGN);
     LogFileLock lock;
+    FilterResult result;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result = RunOnce();
+        if (!result.logShared)
+            break;
+    }
+    return result;
+}
+
+FilterResult FilterRun::RunOnce() const {
+    signal(SIGPIPE, SIG_IGN);
     FilterResult result;
     int inPipe[2], outPipe[2] = {-1, -1}, errPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
@@ -135,8 +165,8 @@ FilterResult FilterRun::Run() const {
 
     pid_t pid = fork();
     if (pid == 0)
-        StartChild(*this, inPipe[0], stdoutFd < 0 ? outPipe[1] : stdoutFd, errPipe[1],
-                   backChannelFd);
+        StartChild(*this, stdinFd < 0 ? inPipe[0] : stdinFd, stdoutFd < 0 ? outPipe[1] : stdoutFd,
+                   errPipe[1], backChannelFd);
     close(inPipe[0]);
     close(errPipe[1]);
     if (outPipe[1] >= 0)
@@ -154,7 +184,7 @@ FilterResult FilterRun::Run() const {
     int errFd = errPipe[0];
     fcntl(inFd, F_SETFL, O_NONBLOCK);
     size_t written = 0;
-    if (input.empty()) {
+    if (input.empty() || stdinFd >= 0) {
         close(inFd);
         inFd = -1;
     }
@@ -169,8 +199,9 @@ FilterResult FilterRun::Run() const {
             kill(pid, SIGKILL);
             break;
         }
-        if (!termSent && ((termAfterMs >= 0 && elapsed >= termAfterMs) ||
-                          (!termAfterLog.empty() && ChildLogged(pid, termAfterLog)))) {
+        if (!termSent &&
+            ((termAfterMs >= 0 && elapsed >= termAfterMs) ||
+             (!termAfterLog.empty() && ChildLog(pid).find(termAfterLog) != std::string::npos))) {
             kill(pid, SIGTERM);
             termSent = true;
         }
@@ -213,6 +244,7 @@ FilterResult FilterRun::Run() const {
         result.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    result.log = ReadFile(kFilterLogPath);
+    result.log = ChildLog(pid);
+    result.logShared = LogShared(pid);
     return result;
 }

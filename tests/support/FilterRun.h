@@ -14,7 +14,10 @@ struct FilterResult {
     bool timedOut = false;
     std::string out;  // standard output, unless the caller supplied its own descriptor
     std::string err;
-    std::string log;  // the log file after the run
+    std::string log;  // the child's lines of the log file after the run
+    // Another filter wrote to the same log file meanwhile (test runs of other builds on the
+    // machine); Run() tries again a few times before it reports this.
+    bool logShared = false;
 };
 
 struct FilterRun {
@@ -24,6 +27,8 @@ struct FilterRun {
     std::optional<std::string> ppd;
     // Written to the child's standard input, which is then closed.
     std::string input;
+    // Or the child's standard input itself (input is then ignored), to feed it over time.
+    int stdinFd = -1;
     // The child's standard output and fd 3 (the back channel), for a printer emulator.
     // -1: standard output is captured into FilterResult::out and fd 3 is closed.
     int stdoutFd = -1;
@@ -35,6 +40,9 @@ struct FilterRun {
     std::string filter = ZAVCP_FILTER_PATH;
 
     FilterResult Run() const;
+
+private:
+    FilterResult RunOnce() const;
 };
 
 // The spooler's arguments: job-id user title copies options, and the file when given.
