@@ -138,28 +138,26 @@ bool CmdHandler::wSetYMC(unsigned short x, unsigned short y, unsigned short widt
 
 bool CmdHandler::wSetK(unsigned short x, unsigned short y, unsigned short width,
                        unsigned short height, dpi_mode_e mode) {
-    LOGD("Send set k command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
-         mode);
+    LOGD("Send set k command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height, mode);
     Cmd cmd = m_pEncoder->MakeSetK(x, y, width, height, mode);
     return sendCmd(cmd);
 }
 
 bool CmdHandler::wSetO(unsigned short x, unsigned short y, unsigned short width,
                        unsigned short height, dpi_mode_e mode) {
-    LOGD("Send set O command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
-         mode);
+    LOGD("Send set O command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height, mode);
     Cmd cmd = m_pEncoder->MakeSetO(x, y, width, height, mode);
     return sendCmd(cmd);
 }
 
 bool CmdHandler::wColor(const char* name, unsigned short width, unsigned short height,
                         unsigned short top, rbn_type_e rbn, const unsigned char* data,
-                        unsigned long size, print_type_e printType,
-                        print_side_type_e sideType) {
-    LOGD("Send %s color command, width:%d, height:%d, top:%d, rbnType:%d,             "
-         "colorData:%p, sizeofData:%lu, printType:%d, sideType:%d",
-         name ? name : "(null)", width, height, top, rbn, static_cast<const void*>(data), size,
-         printType, sideType);
+                        unsigned long size, print_type_e printType, print_side_type_e sideType) {
+    LOGD(
+        "Send %s color command, width:%d, height:%d, top:%d, rbnType:%d,             "
+        "colorData:%p, sizeofData:%lu, printType:%d, sideType:%d",
+        name ? name : "(null)", width, height, top, rbn, static_cast<const void*>(data), size,
+        printType, sideType);
     if (!name || !data)
         return false;
     Cmd head =
@@ -301,7 +299,9 @@ bool CmdHandler::wrReverseCard(bool reply, unsigned char value) {
     return awaitReply(wReverseCard(value), reply);
 }
 
-bool CmdHandler::wrOutCard(bool reply) { return awaitReply(wOutCard(), reply); }
+bool CmdHandler::wrOutCard(bool reply) {
+    return awaitReply(wOutCard(), reply);
+}
 
 bool CmdHandler::wrTransfer(bool reply, unsigned char value) {
     return awaitReply(wTransfer(value), reply);
@@ -311,6 +311,10 @@ bool CmdHandler::wrCardType(card_type_e type, unsigned char mode, bool reply) {
     return awaitReply(wCardType(type, mode), reply);
 }
 
-bool CmdHandler::wrRWEnter(bool reply) { return awaitReply(wRWEnter(), reply); }
+bool CmdHandler::wrRWEnter(bool reply) {
+    return awaitReply(wRWEnter(), reply);
+}
 
-bool CmdHandler::wrRWLeave(bool reply) { return awaitReply(wRWLeave(), reply); }
+bool CmdHandler::wrRWLeave(bool reply) {
+    return awaitReply(wRWLeave(), reply);
+}
