@@ -90,7 +90,7 @@ public:
 
 private:
     // Stamps an extended frame with the running frame number, then writes it.
-    bool sendCmd(Cmd& cmd);
+    bool sendCmd(Cmd cmd);
     bool awaitReply(bool written, bool reply);
 
     std::unique_ptr<Quill> m_pEncoder;
