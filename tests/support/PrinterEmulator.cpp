@@ -111,6 +111,7 @@ void PrinterEmulator::Serve(int in, int printer) {
 }
 
 FilterResult PrinterEmulator::Run(FilterRun run) {
+    LogFileLock lock;
     FilterResult result;
     // Another build's filter writing the shared log spoils an attempt: run it again, with
     // a fresh printer.
