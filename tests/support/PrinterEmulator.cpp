@@ -42,7 +42,8 @@ PrinterEmulator::PrinterEmulator(int model, PrinterScript script)
 bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
     using zvdec::Command;
     switch (e.command) {
-        case Command::GetStatus: return true;
+        case Command::GetStatus:
+            return true;
         case Command::FeedCard:
         case Command::SetYMC:
         case Command::SetK:
@@ -53,8 +54,10 @@ bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
         case Command::Transfer:
         case Command::CardType:
         case Command::RWEnter:
-        case Command::RWLeave: return m_script.replies;
-        default: return false;
+        case Command::RWLeave:
+            return m_script.replies;
+        default:
+            return false;
     }
 }
 
@@ -88,8 +91,8 @@ void PrinterEmulator::Serve(int in, int printer) {
             if (printer >= 0 && AwaitsReply(e)) {
                 bool ok;
                 if (e.command == zvdec::Command::GetStatus) {
-                    const PrinterStatus& s = polls++ < m_script.notReadyPolls ? m_script.busy
-                                                                              : m_script.ready;
+                    const PrinterStatus& s =
+                        polls++ < m_script.notReadyPolls ? m_script.busy : m_script.ready;
                     ok = SendAll(printer, s.Reply());
                 } else {
                     ok = SendAll(printer, reply);
@@ -108,6 +111,19 @@ void PrinterEmulator::Serve(int in, int printer) {
 }
 
 FilterResult PrinterEmulator::Run(FilterRun run) {
+    LogFileLock lock;
+    FilterResult result;
+    // Another build's filter writing the shared log spoils an attempt: run it again, with
+    // a fresh printer.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result = RunOnce(run);
+        if (!result.logShared)
+            break;
+    }
+    return result;
+}
+
+FilterResult PrinterEmulator::RunOnce(FilterRun& run) {
     m_events.clear();
     m_streamBytes = 0;
     m_answered = 0;
@@ -123,7 +139,7 @@ FilterResult PrinterEmulator::Run(FilterRun run) {
     std::thread printer(&PrinterEmulator::Serve, this, out[0], channel[0]);
     run.stdoutFd = out[1];
     run.backChannelFd = channel[1];
-    FilterResult result = run.Run();
+    FilterResult result = run.RunOnce();
     // The child is gone: closing the last write end lets the printer see the stream's end.
     close(out[1]);
     close(channel[1]);
