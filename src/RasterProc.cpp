@@ -55,7 +55,7 @@ void RasterProc::SetLogFolder(const std::string& folder) {
 RasterProc* RasterProc::CreateInstance(int argc, char** argv, int* cancel) {
     if (s_instance == nullptr) {
         s_Cancel = cancel;
-        // Printer link: the status handler reads the same cancel flag.
+        StatusHandler::s_Cancel = cancel;
         s_instance = new (std::nothrow) RasterProc(argc, argv);
     }
     return s_instance;
@@ -74,13 +74,21 @@ RasterProc::RasterProc(int argc, char** argv) : m_argc(argc), m_argv(argv) {
 RasterProc::~RasterProc() {
     // Card dispatch: delete the sequencer of an unfinished card.
     s_instance = nullptr;
-    // Printer link: delete the command transport.
+    m_pCmdHandler.reset();
     zvlog::Manager::Instance().Stop();
 }
 
 void RasterProc::Fail(const std::string& reason) {
     if (m_failure.empty())
         m_failure = reason;
+}
+
+bool RasterProc::WaitForPrinter() {
+    if (m_statusHandler.Check())
+        return true;
+    if (!Canceled())
+        Fail("The printer does not report its status.");
+    return false;
 }
 
 bool RasterProc::Process() {
@@ -120,8 +128,8 @@ bool RasterProc::StartDoc() {
         return false;
     InitializeSetting(m_argv[5]);
     m_jobInfo.Initialize(m_pPPD, m_argv[1]);
-    // Printer link: create the command transport for m_jobInfo.Printer() and give it to the
-    // status handler.
+    m_pCmdHandler.reset(new CmdHandler(m_jobInfo.Printer()));
+    m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
     return true;
 }
 
@@ -184,7 +192,8 @@ bool RasterProc::StartPage() {
     m_jobInfo.SetPage(m_pageCount);
     m_jobInfo.SetHeader(&m_header);
     LogPageHeader();
-    // Printer link: in bidirectional mode, wait for a ready printer before the first page.
+    if (m_pageCount == 1 && m_jobInfo.Bidirection() && !WaitForPrinter())
+        return false;
     // Card dispatch: make the card's sequencer and give it the settings and the transport.
     return true;
 }
@@ -201,7 +210,9 @@ bool RasterProc::PageProc() {
 bool RasterProc::EndPage() {
     LOGD("EndPage method in.");
     // Card dispatch: delete the sequencer when this page ends its card.
-    // Printer link: in bidirectional mode, wait for a ready printer after the card.
+    if (m_jobInfo.Bidirection() && !Canceled() && m_jobInfo.IsCardEndPage() &&
+        !WaitForPrinter())
+        return false;
     if (Canceled())
         return false;
     s_pause();
@@ -210,7 +221,8 @@ bool RasterProc::EndPage() {
 
 void RasterProc::EndDoc() {
     LOGD("EndDoc method in.");
-    // Card dispatch: print a card left waiting for its back, then the printer link's check.
+    // Card dispatch: print a card left waiting for its back, then, in bidirectional mode,
+    // m_statusHandler.Check() (its result is not used).
     if (m_pPPD != nullptr) {
         ppdClose(m_pPPD);
         m_pPPD = nullptr;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "Command/CmdHandler.h"
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
+#include "Status/StatusHandler.h"
 
 // Big-endian value of the first n bytes of p; n of 0 gives 0, more than 4 reads 4.
 uint32_t ByteToUint(const unsigned char* p, int n);
@@ -54,6 +56,8 @@ private:
     bool Canceled() const { return *s_Cancel != 0; }
     // Keeps the first reason a job failed for; it is reported once, at the end of the job.
     void Fail(const std::string& reason);
+    // Waits for a printer that can take a card; a printer that cannot be read fails the job.
+    bool WaitForPrinter();
 
     static int* s_Cancel;
     static RasterProc* s_instance;
@@ -65,7 +69,9 @@ private:
     ppd_file_t* m_pPPD = nullptr;
     int m_pageCount = 0;
     JobInfo m_jobInfo;
+    StatusHandler m_statusHandler;
     int m_argc;
     char** m_argv;
+    std::unique_ptr<CmdHandler> m_pCmdHandler;
     std::string m_failure;
 };

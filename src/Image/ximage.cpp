@@ -243,30 +243,6 @@ bool xImage::Invert() {
     return true;
 }
 
-// Two levels in place, 1 bit with entry 0 black: 0 Floyd-Steinberg, 1 the clustered 6 x 6
-// table, 2 threshold at 128; other modes and 1-bit images unchanged. Always true.
-bool xImage::Dither(int mode) {
-    if (mode == 2) {
-        Thresdhold(128);
-    } else if ((mode == 0 || mode == 1) && !IsEmpty() && m_bpp != 1) {
-        ToGray();
-        xImage bits;
-        bits.Create(m_width, m_height, 1);
-        bits.SetBlackWhitePalette();
-        bits.SetResolution(m_xDpi, m_yDpi);
-        if (mode == 0) {
-            halftone::DiffuseErrors(*this, bits);
-        } else {
-            halftone::ClusteredDither(*this, bits);
-        }
-        Swap(bits);
-    }
-    LOGD("Size of image after dither: %d, width: %d, height: %d, pitch: %d",
-         static_cast<int>(GetDataSize()), static_cast<int>(m_width), static_cast<int>(m_height),
-         static_cast<int>(m_pitch));
-    return true;
-}
-
 // Swaps the first and third byte of every 24-bit pixel, in place; false below 24 bits.
 bool xImage::ConvertRgbAndBgr() {
     if (m_bpp < 24) {
@@ -312,5 +288,29 @@ bool xImage::ColorTransform(const char* inProfile, const char* outProfile) {
         cmsDoTransform(transform.get(), m_bits.data() + at, result.data() + at, m_width);
     }
     m_bits.swap(result);
+    return true;
+}
+
+// Two levels in place, 1 bit with entry 0 black: 0 Floyd-Steinberg, 1 the clustered 6 x 6
+// table, 2 threshold at 128; other modes and 1-bit images unchanged. Always true.
+bool xImage::Dither(int mode) {
+    if (mode == 2) {
+        Thresdhold(128);
+    } else if ((mode == 0 || mode == 1) && !IsEmpty() && m_bpp != 1) {
+        ToGray();
+        xImage bits;
+        bits.Create(m_width, m_height, 1);
+        bits.SetBlackWhitePalette();
+        bits.SetResolution(m_xDpi, m_yDpi);
+        if (mode == 0) {
+            halftone::DiffuseErrors(*this, bits);
+        } else {
+            halftone::ClusteredDither(*this, bits);
+        }
+        Swap(bits);
+    }
+    LOGD("Size of image after dither: %d, width: %d, height: %d, pitch: %d",
+         static_cast<int>(GetDataSize()), static_cast<int>(m_width), static_cast<int>(m_height),
+         static_cast<int>(m_pitch));
     return true;
 }

@@ -22,6 +22,8 @@ public:
     // Bytes the transport will read, in order; queue them before the command is sent.
     bool Queue(const std::vector<unsigned char>& reply);
     bool Queue(size_t len, unsigned char fill = 0);
+    // Queued bytes the transport has not read.
+    int Unread() const;
     // The printer's end of the pair.
     int PrinterFd() const { return m_printer; }
 
