@@ -13,16 +13,6 @@
 
 namespace {
 
-using Maker =
-    std::function<std::unique_ptr<RbnType>(const JobInfo&, std::unique_ptr<xImage>, CmdHandler*)>;
-
-template <class Ribbon>
-Maker Make() {
-    return [](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
-        return std::unique_ptr<RbnType>(Prepare<Ribbon>(info, std::move(page), cmd));
-    };
-}
-
 struct MonoCase {
     const char* ribbon;
     Maker make;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,17 @@ std::unique_ptr<Ribbon> Prepare(const JobInfo& info, std::unique_ptr<xImage> pag
     ribbon->CombiMask(nullptr);
     ribbon->CreatePage();
     return ribbon;
+}
+
+// A handler of a type chosen by a table row, prepared as above.
+using Maker =
+    std::function<std::unique_ptr<RbnType>(const JobInfo&, std::unique_ptr<xImage>, CmdHandler*)>;
+
+template <class Ribbon>
+Maker Make() {
+    return [](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
+        return std::unique_ptr<RbnType>(Prepare<Ribbon>(info, std::move(page), cmd));
+    };
 }
 
 // The commands on the transport, each as its panel name (colour data) or command name.

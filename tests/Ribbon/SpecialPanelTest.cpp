@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,16 +22,6 @@
 #include "support/TestJob.h"
 
 namespace {
-
-using Maker =
-    std::function<std::unique_ptr<RbnType>(const JobInfo&, std::unique_ptr<xImage>, CmdHandler*)>;
-
-template <class Ribbon>
-Maker Make() {
-    return [](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
-        return std::unique_ptr<RbnType>(Prepare<Ribbon>(info, std::move(page), cmd));
-    };
-}
 
 // The page size each model's renderer hands over.
 unsigned PageWidth(int model) {
@@ -347,10 +338,19 @@ protected:
         return page;
     }
 
-    // Level of the interval mask at page pixel (r, c).
-    unsigned char MaskAt(unsigned r, unsigned c) const {
-        return m_interval->GetScanLine(static_cast<int>((kH - 1 - r) / 4))[c / 4];
+    // A card-sized panel that holds `level(m)` where the interval mask's level is m.
+    std::vector<unsigned char> ByMask(unsigned char (*level)(unsigned char)) const {
+        std::vector<unsigned char> panel(size_t{kW} * kH);
+        for (unsigned r = 0; r < kH; ++r) {
+            const unsigned char* mask = m_interval->GetScanLine(static_cast<int>((kH - 1 - r) / 4));
+            for (unsigned c = 0; c < kW; ++c) {
+                panel[size_t{r} * kW + c] = level(mask[c / 4]);
+            }
+        }
+        return panel;
     }
+    static unsigned char WhiteOnly(unsigned char m) { return m == 255 ? 255 : 0; }
+    static unsigned char BlackOnly(unsigned char m) { return m == 0 ? 255 : 0; }
 
     ScratchConfig m_config;
     TestJob m_job{PRINTER_ORCA, {{"CMS", 0}}};
@@ -365,21 +365,10 @@ TEST_F(IntervalCard, PageIsCutWhereTheMaskIsNotWhiteAndThePanelIsTheBlackArea) {
     const auto events = m_out.Decode();
     // Red has no cyan, and the card no black.
     ASSERT_EQ(Letters(events), "YMI");
-    const std::vector<unsigned char>& yellow = Find(events, "Yellow")->bitmap;
-    const std::vector<unsigned char>& interval = Find(events, "Interval")->bitmap;
-    size_t cut = 0, black = 0;
-    for (unsigned r = 0; r < kH; ++r) {
-        for (unsigned c = 0; c < kW; ++c) {
-            const unsigned char m = MaskAt(r, c);
-            const size_t at = size_t{r} * kW + c;
-            ASSERT_EQ(yellow[at], m == 255 ? 255 : 0) << r << "," << c;
-            ASSERT_EQ(interval[at], m == 0 ? 255 : 0) << r << "," << c;
-            cut += m != 255;
-            black += m == 0;
-        }
-    }
-    EXPECT_EQ(cut, 2u * 10 * 30 * 16);
-    EXPECT_EQ(black, 10u * 30 * 16);
+    const std::vector<unsigned char> kept = ByMask(WhiteOnly);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), 0), 2 * 10 * 30 * 16);
+    EXPECT_TRUE(SameBytes(Find(events, "Yellow")->bitmap, kept));
+    EXPECT_TRUE(SameBytes(Find(events, "Interval")->bitmap, ByMask(BlackOnly)));
 }
 
 TEST_F(IntervalCard, WithoutAMaskThePageStaysWholeAndTheSendFailsAtTheInterval) {
@@ -403,16 +392,8 @@ TEST_F(IntervalCard, SilverIsRemovedUnderTheInterval) {
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     ASSERT_EQ(Letters(events), "YMSI");
-    const std::vector<unsigned char>& silver = Find(events, "Silver")->bitmap;
-    const std::vector<unsigned char>& interval = Find(events, "Interval")->bitmap;
-    for (unsigned r = 0; r < kH; ++r) {
-        for (unsigned c = 0; c < kW; ++c) {
-            const unsigned char m = MaskAt(r, c);
-            const size_t at = size_t{r} * kW + c;
-            ASSERT_EQ(silver[at], m == 255 ? 255 : 0) << r << "," << c;
-            ASSERT_EQ(interval[at], m == 0 ? 255 : 0) << r << "," << c;
-        }
-    }
+    EXPECT_TRUE(SameBytes(Find(events, "Silver")->bitmap, ByMask(WhiteOnly)));
+    EXPECT_TRUE(SameBytes(Find(events, "Interval")->bitmap, ByMask(BlackOnly)));
     EXPECT_TRUE(log.Has("RbnYMCKSI Load sValid bitmap succeeded!"));
     EXPECT_TRUE(log.Has("RbnYMCKSI Load iValid bitmap succeeded!"));
 }
