@@ -142,8 +142,8 @@ FilterResult FilterRun::RunOnce() const {
 
     pid_t pid = fork();
     if (pid == 0)
-        StartChild(*this, inPipe[0], stdoutFd < 0 ? outPipe[1] : stdoutFd, errPipe[1],
-                   backChannelFd);
+        StartChild(*this, stdinFd < 0 ? inPipe[0] : stdinFd, stdoutFd < 0 ? outPipe[1] : stdoutFd,
+                   errPipe[1], backChannelFd);
     close(inPipe[0]);
     close(errPipe[1]);
     if (outPipe[1] >= 0)
@@ -161,7 +161,7 @@ FilterResult FilterRun::RunOnce() const {
     int errFd = errPipe[0];
     fcntl(inFd, F_SETFL, O_NONBLOCK);
     size_t written = 0;
-    if (input.empty()) {
+    if (input.empty() || stdinFd >= 0) {
         close(inFd);
         inFd = -1;
     }
