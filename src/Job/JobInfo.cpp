@@ -1,0 +1,289 @@
+#include "Job/JobInfo.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "Log/Logger.h"
+
+// CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+struct ModelRow {
+    printer_e model;
+    const char* folder;  // below the configuration root
+    unsigned widthBase;
+    unsigned heightBase;
+    unsigned divisor;  // resolution the bases are given at
+};
+
+const ModelRow kModels[] = {
+    {PRINTER_VELA, "VelaDriver/Filter/", 656, 1016, 300},
+    {PRINTER_LYRA, "LyraDriver/Filter/", 648, 1016, 300},
+    {PRINTER_MIRA, "MiraDriver/Filter/", 656, 1016, 300},
+    {PRINTER_NOVA, "NovaDriver/Filter/", 656, 1016, 300},
+    {PRINTER_ORCA, "OrcaDriver/Filter/", 1324, 2112, 600},
+    {PRINTER_PIKE, "PikeDriver/Filter/", 1324, 2112, 600},
+    {PRINTER_HYDRA, "HydraDriver/Filter/", 656, 1016, 300},
+};
+
+std::string& ConfigRoot() {
+    static std::string root = ZAVCP_CONFIG_ROOT;
+    return root;
+}
+
+const ModelRow* FindModel(int model) {
+    for (const ModelRow& row : kModels) {
+        if (row.model == model)
+            return &row;
+    }
+    return nullptr;
+}
+
+// The option's value v, or `def` when v is outside 0..max (a missing option gives v = -1,
+// which the unsigned comparison rejects). `shift` is subtracted from an accepted v.
+int Decode(ppd_file_s* ppd, const char* keyword, int def, unsigned max, int shift, int& v) {
+    v = JobInfo::GetOptionChoiceIndex(keyword, ppd);
+    return static_cast<unsigned>(v) <= max ? v - shift : def;
+}
+
+// Adjustments -100..100 are written 0..200; `shown` is what the log line gives as idx.
+int DecodeAdjustment(ppd_file_s* ppd, const char* keyword, int& shown) {
+    int value = Decode(ppd, keyword, 0, 200, 100, shown);
+    if (static_cast<unsigned>(shown) <= 200)
+        shown = value;
+    return value;
+}
+
+unsigned Scaled(unsigned base, unsigned dpi, unsigned divisor) {
+    return base * (dpi / divisor);
+}
+
+}  // namespace
+
+int JobInfo::GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd) {
+    if (ppd == nullptr)
+        return -1;
+    ppd_choice_t* choice = ppdFindMarkedChoice(ppd, keyword);
+    if (choice == nullptr) {
+        ppd_option_t* option = ppdFindOption(ppd, keyword);
+        if (option == nullptr)
+            return -1;
+        choice = ppdFindChoice(option, option->defchoice);
+        if (choice == nullptr)
+            return -1;
+    }
+    if (choice->code == nullptr)
+        return 0;
+    long value = strtol(choice->code, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId) {
+    if (jobId == nullptr)
+        jobId = "";
+    LOGD("jobinfo Initialize in, ppd: %p, jobId: %s", static_cast<void*>(ppd), jobId);
+    m_pHeader = nullptr;
+    m_id = atoi(jobId);
+    LOGD("Job id is:%d", m_id);
+
+    int v;
+    m_duplex = Decode(ppd, "DualSidePrinting", 0, 1, 0, v);
+    LOGD("Duplex idx:%d, duplex:%d", v, m_duplex);
+    m_rotate = Decode(ppd, "Rotation", 0, 3, 0, v);
+    LOGD("Rotation idx:%d, rotate:%d", v, m_rotate);
+
+    int model = ppd != nullptr ? ppd->model_number : 0;
+    m_printer = FindModel(model) != nullptr ? static_cast<printer_e>(model) : PRINTER_VELA;
+    LOGD("Printer idx:%d, printer:%d", model, m_printer);
+    DecodeResolution(ppd, model);
+
+    m_rbnType = static_cast<rbn_type_e>(Decode(ppd, "Rbn", RBN_YMCKO, 36, 0, v));
+    LOGD("rbnType idx:%d, rbnType:%d", v, m_rbnType);
+    m_split = Decode(ppd, "SplitRibbon", 0, 1, 0, v) == 1;
+    LOGD("split :%d,", m_split);
+    m_twiceTransfer = Decode(ppd, "TwiceTrans", 0, 2, 0, v);
+    LOGD("twiceTransfer :%d,", m_twiceTransfer);
+    m_cardType = CARD_TYPE_DEFAULT;
+    LOGD("cardType :%d", m_cardType);
+    m_cms = Decode(ppd, "CMS", 1, 1, 0, v) != 0;
+    LOGD("CMS idx:%d, cms:%d", v, m_cms);
+    m_bidi = Decode(ppd, "Bidi", 0, 1, 0, v) != 0;
+    LOGD("Bidirection idx:%d, bidi:%d", v, m_bidi);
+    m_monoPrint = Decode(ppd, "MonoPrint", 0, 1, 0, v) != 0;
+    LOGD("Monochrome Print idx:%d, MonoPrint:%d", v, m_monoPrint);
+
+    m_rwCardType = static_cast<rw_card_type_e>(Decode(ppd, "CardType", 0, 5, 0, v));
+    LOGD("Card Type idx:%d, rwCardType:%d", v, m_rwCardType);
+    m_rwCardInput = static_cast<rw_card_input_e>(Decode(ppd, "CardInput", 0, 2, 0, v));
+    LOGD("Card Input idx:%d, rwCardInput:%d", v, m_rwCardInput);
+    m_rwCardOutput = static_cast<rw_card_output_e>(Decode(ppd, "CardOutput", 0, 1, 0, v));
+    LOGD("Card Output idx:%d, rwCardOutput:%d", v, m_rwCardOutput);
+    m_rwPrtTemp = Decode(ppd, "PrintTemp", 10, 20, 0, v);
+    LOGD("Printing Temperature idx:%d, rwPtrTemp:%d", v, m_rwPrtTemp);
+    m_rwSpeed = Decode(ppd, "Speed", 10, 20, 0, v);
+    LOGD("Speed idx:%d, rwSpeed:%d", v, m_rwSpeed);
+    m_rwEraseTemp = Decode(ppd, "ErasingTemp", 10, 20, 0, v);
+    LOGD("Erasing Temperature idx:%d, rwEraseTemp:%d", v, m_rwEraseTemp);
+    m_rwHalftone = Decode(ppd, "Halftone", 0, 2, 0, v);
+    LOGD("RW halftone idx:%d, rwHalftone:%d", v, m_rwHalftone);
+    m_rwErasing[0] = static_cast<rw_erasing_e>(Decode(ppd, "Erase", 0, 5, 0, v));
+    LOGD("RW erasing front idx:%d, rwErasing:%d", v, m_rwErasing[0]);
+    m_rwErasing[1] = static_cast<rw_erasing_e>(Decode(ppd, "EraseBack", 0, 6, 0, v));
+    LOGD("RW erasing back idx:%d, rwErasingR:%d", v, m_rwErasing[1]);
+
+    m_hydraPrintArea = Decode(ppd, "PrintArea", 0, 2, 0, v);
+    LOGD("Hydra PrintArea idx:%d, hydraPrintArea:%d", v, m_hydraPrintArea);
+    m_hydraPrintAreaB = Decode(ppd, "PrintAreaB", 0, 2, 0, v);
+    LOGD("Hydra PrintArea Back idx:%d, hydraPrintAreaB:%d", v, m_hydraPrintAreaB);
+    m_hydraMarginOfNonErasable[0] = Decode(ppd, "MarginOfNonErasable", 2, 30, 0, v);
+    LOGD("MarginOfNonErasable front idx:%d, hydraMarginOfNonErasable:%d", v,
+         m_hydraMarginOfNonErasable[0]);
+    m_hydraMarginOfNonErasable[1] = Decode(ppd, "MarginOfNonErasableB", 2, 30, 0, v);
+    LOGD("MarginOfNonErasable back idx:%d, hydraMarginOfNonErasable:%d", v,
+         m_hydraMarginOfNonErasable[1]);
+    m_hydraMarginOfErasable[0] = Decode(ppd, "MarginOfErasable", 2, 30, 0, v);
+    LOGD("MarginOfErasable front idx:%d, hydraMarginOfErasable:%d", v, m_hydraMarginOfErasable[0]);
+    m_hydraMarginOfErasable[1] = Decode(ppd, "MarginOfErasableB", 2, 30, 0, v);
+    LOGD("MarginOfErasable back idx:%d, hydraMarginOfErasable:%d", v, m_hydraMarginOfErasable[1]);
+    m_hydraHorOffsetOfErasable[0] = Decode(ppd, "HorOffsetOfErasable", 0, 60, 30, v);
+    LOGD("HorOffsetOfErasable front idx:%d, hydraHorOffsetOfErasable:%d", v,
+         m_hydraHorOffsetOfErasable[0]);
+    m_hydraHorOffsetOfErasable[1] = Decode(ppd, "HorOffsetOfErasableB", 0, 60, 30, v);
+    LOGD("HorOffsetOfErasable back idx:%d, hydraHorOffsetOfErasable:%d", v,
+         m_hydraHorOffsetOfErasable[1]);
+    m_hydraVerOffsetOfErasable[0] = Decode(ppd, "VerOffsetOfErasable", 0, 60, 30, v);
+    LOGD("VerOffsetOfErasable front idx:%d, hydraVerOffsetOfErasable:%d", v,
+         m_hydraVerOffsetOfErasable[0]);
+    m_hydraVerOffsetOfErasable[1] = Decode(ppd, "VerOffsetOfErasableB", 0, 60, 30, v);
+    LOGD("VerOffsetOfErasable back idx:%d, hydraVerOffsetOfErasable:%d", v,
+         m_hydraVerOffsetOfErasable[1]);
+
+    // An accepted adjustment shows its shifted value in both numbers of the line.
+    m_brightness[0] = DecodeAdjustment(ppd, "BrightnessF", v);
+    LOGD("Front Brightness idx:%d, m_brightness:%d", v, m_brightness[0]);
+    m_contrast[0] = DecodeAdjustment(ppd, "ContrastF", v);
+    LOGD("Front Contrast idx:%d, m_contrast:%d", v, m_contrast[0]);
+    m_saturate[0] = DecodeAdjustment(ppd, "SaturateF", v);
+    LOGD("Front Saturate idx:%d, m_saturate:%d", v, m_saturate[0]);
+    m_brightness[1] = DecodeAdjustment(ppd, "BrightnessB", v);
+    LOGD("Back Brightness idx:%d, m_brightness:%d", v, m_brightness[1]);
+    m_contrast[1] = DecodeAdjustment(ppd, "ContrastB", v);
+    LOGD("Back Contrast idx:%d, m_contrast:%d", v, m_contrast[1]);
+    m_saturate[1] = DecodeAdjustment(ppd, "SaturateB", v);
+    LOGD("Back Saturate idx:%d, m_saturate:%d", v, m_saturate[1]);
+
+    m_kValidMask[0] = "kValid.bmp";
+    m_kValidMask[1] = "kValidR.bmp";
+}
+
+void JobInfo::DecodeResolution(ppd_file_s* ppd, int modelNumber) {
+    m_HWResColor[0] = m_HWResColor[1] = 300;
+    m_HWResMono[0] = m_HWResMono[1] = 300;
+    m_dpiModeColor = m_dpiModeMono = DPI_MODE_300;
+    int colorIdx = -1;
+    int monoIdx = -1;
+    switch (modelNumber) {
+        case PRINTER_VELA:
+        case PRINTER_MIRA:
+        case PRINTER_HYDRA:
+            m_HWResColor[1] = 300 * Decode(ppd, "ResolutionColor", 1, 2, 0, colorIdx);
+            m_HWResMono[1] = 300 * Decode(ppd, "ResolutionMono", 1, 4, 0, monoIdx);
+            if (m_HWResColor[0] == 300 && m_HWResColor[1] == 600)
+                m_dpiModeColor = DPI_MODE_600;
+            // 900 dpi along has no mode of its own and prints as mode 1.
+            if (m_HWResMono[0] == 300 && m_HWResMono[1] == 600)
+                m_dpiModeMono = DPI_MODE_600;
+            if (m_HWResMono[0] == 300 && m_HWResMono[1] == 1200)
+                m_dpiModeMono = DPI_MODE_1200;
+            break;
+        case PRINTER_ORCA:
+        case PRINTER_PIKE:
+            m_dpiModeColor = m_dpiModeMono = DPI_MODE_NONE;
+            m_HWResColor[0] = m_HWResColor[1] = 600;
+            m_HWResMono[0] = m_HWResMono[1] = 600;
+            break;
+        default:
+            break;
+    }
+    LOGD("dpiModeColor :%d, dpiModeMono: %d", m_dpiModeColor, m_dpiModeMono);
+    LOGD("ResolutionColor idx:%d, HWResColor[0]:%d, HWResColor[1]:%d", colorIdx, m_HWResColor[0],
+         m_HWResColor[1]);
+    LOGD("ResolutionMono idx:%d, HWResMono[0]:%d, HWResMono[1]:%d", monoIdx, m_HWResMono[0],
+         m_HWResMono[1]);
+}
+
+bool JobInfo::NeedRotate() const {
+    switch (m_rotate) {
+        case 3:
+            return true;
+        case 2:
+            return Side() == 1;
+        case 1:
+            return Side() == 0;
+        default:
+            return false;
+    }
+}
+
+unsigned JobInfo::StdInputWidth() const {
+    const ModelRow* row = FindModel(m_printer);
+    if (row == nullptr)
+        return 0;
+    unsigned across = 300;
+    if (m_pHeader != nullptr) {
+        bool landscape = m_pHeader->cupsWidth > m_pHeader->cupsHeight;
+        across = m_pHeader->HWResolution[landscape ? 1 : 0];
+    }
+    return Scaled(row->widthBase, across, row->divisor);
+}
+
+unsigned JobInfo::StdInputHeight() const {
+    const ModelRow* row = FindModel(m_printer);
+    if (row == nullptr)
+        return 0;
+    unsigned along = 300;
+    if (m_pHeader != nullptr) {
+        bool landscape = m_pHeader->cupsWidth > m_pHeader->cupsHeight;
+        along = m_pHeader->HWResolution[landscape ? 0 : 1];
+    }
+    return Scaled(row->heightBase, along, row->divisor);
+}
+
+unsigned JobInfo::OutputColorWidth() const {
+    const ModelRow* row = FindModel(m_printer);
+    return row != nullptr ? Scaled(row->widthBase, m_HWResColor[0], row->divisor) : 0;
+}
+
+unsigned JobInfo::OutputColorHeight() const {
+    const ModelRow* row = FindModel(m_printer);
+    return row != nullptr ? Scaled(row->heightBase, m_HWResColor[1], row->divisor) : 0;
+}
+
+unsigned JobInfo::OutputMonoWidth() const {
+    const ModelRow* row = FindModel(m_printer);
+    return row != nullptr ? Scaled(row->widthBase, m_HWResMono[0], row->divisor) : 0;
+}
+
+unsigned JobInfo::OutputMonoHeight() const {
+    const ModelRow* row = FindModel(m_printer);
+    return row != nullptr ? Scaled(row->heightBase, m_HWResMono[1], row->divisor) : 0;
+}
+
+std::string JobInfo::ConfigFolder() const {
+    const ModelRow* row = FindModel(m_printer);
+    return row != nullptr ? ConfigRoot() + row->folder : std::string();
+}
+
+void JobInfo::SetConfigRoot(const std::string& root) {
+    ConfigRoot() = root;
+}
+
+std::string JobInfo::KValidMaskPath() const {
+    return ConfigFolder() + m_kValidMask[Side()];
+}

@@ -1,0 +1,193 @@
+// Job settings decoded from the PPD, and the page, side and card bookkeeping.
+#pragma once
+
+#include <cups/ppd.h>
+#include <cups/raster.h>
+
+#include <string>
+
+#include "Command/CmdTypes.h"
+
+enum printer_e {
+    PRINTER_VELA = 120,
+    PRINTER_LYRA = 121,
+    PRINTER_MIRA = 122,
+    PRINTER_NOVA = 123,
+    PRINTER_ORCA = 240,
+    PRINTER_PIKE = 241,
+    PRINTER_HYDRA = 350,
+};
+
+enum dpi_mode_e {
+    DPI_MODE_NONE = 0,
+    DPI_MODE_300 = 1,
+    DPI_MODE_600 = 2,
+    DPI_MODE_1200 = 4,
+};
+
+// Every value 0 to 36 is a valid setting; only the named ones have a ribbon handler.
+enum rbn_type_e {
+    RBN_YMCK = 0,
+    RBN_YMCKK = 1,
+    RBN_YMCK_HALF = 2,
+    RBN_YMCKO = 4,
+    RBN_YMCKH = 5,
+    RBN_YMCFK = 6,
+    RBN_YMCKI = 7,
+    RBN_K = 10,
+    RBN_YMCKO_HALF = 13,
+    RBN_YMCS = 24,
+    RBN_YMCSK = 25,
+    RBN_YMCKS = 26,
+    RBN_YMCKSI = 28,
+    RBN_YMCWK = 32,
+    RBN_K2_PLASTIC = 35,
+    RBN_K3_PAPER = 36,
+};
+
+enum rw_card_type_e {
+    RW_CARD_TYPE_MBLACK = 0,
+    RW_CARD_TYPE_MBLUE = 1,
+    RW_CARD_TYPE_RBLACK = 2,
+    RW_CARD_TYPE_CUSTOM1 = 3,
+    RW_CARD_TYPE_CUSTOM2 = 4,
+    RW_CARD_TYPE_CUSTOM3 = 5,
+};
+
+// Named after the letters the printer receives for them.
+enum rw_card_input_e {
+    RW_CARD_INPUT_F = 0,
+    RW_CARD_INPUT_M = 1,
+    RW_CARD_INPUT_B = 2,
+};
+
+enum rw_card_output_e {
+    RW_CARD_OUTPUT_A = 0,
+    RW_CARD_OUTPUT_M = 1,
+};
+
+enum rw_erasing_e {
+    RW_ERASING_BLACK = 0,
+    RW_ERASING_WHITE = 1,
+    RW_ERASING_ISO = 2,
+    RW_ERASING_AFNOR = 3,
+    RW_ERASING_MAGNETIC = 4,
+    RW_ERASING_CUSTOM = 5,
+    RW_ERASING_CUSTOM_R = 6,
+};
+
+// A plain value: the driver holds one, sequencers and ribbon handlers keep copies. Every
+// copy shares the borrowed header pointer, which always points at the driver's page header.
+class JobInfo {
+public:
+    JobInfo() = default;
+
+    void Initialize(ppd_file_s* ppd, const char* jobId);
+    void SetPage(int page) { m_page = page; }
+    void SetHeader(cups_page_header2_s* header) { m_pHeader = header; }
+
+    // The number at the start of the code string of the keyword's marked (else default)
+    // choice; -1 when the PPD has no such option or choice.
+    static int GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd);
+
+    bool IsSimplex() const { return m_duplex == 0; }
+    bool IsDuplex() const { return m_duplex != 0; }
+    int CurrentPage() const { return m_page; }
+    bool IsOddPage() const { return m_page % 2 != 0; }
+    bool IsEvenPage() const { return m_page % 2 == 0; }
+    // 0 front, 1 back.
+    int Side() const { return IsDuplex() && IsEvenPage() ? 1 : 0; }
+    bool IsCardEndPage() const { return IsSimplex() || IsEvenPage(); }
+    bool IsFrontToBack() const { return false; }
+    bool IsBackToFront() const { return false; }
+    bool NeedRotate() const;
+
+    printer_e Printer() const { return m_printer; }
+    rbn_type_e Ribbon() const { return m_rbnType; }
+    bool IsNeedSplit() const { return m_split; }
+    card_type_e CardType() const { return m_cardType; }
+    int TwiceTransfer() const { return m_twiceTransfer; }
+    bool UsedCMS() const { return m_cms; }
+    bool Bidirection() const { return m_bidi; }
+    bool IsMonoPrint() const { return m_monoPrint; }
+    int Halftone() const { return m_rwHalftone; }
+    dpi_mode_e DpiModeColor() const { return m_dpiModeColor; }
+    dpi_mode_e DpiModeMono() const { return m_dpiModeMono; }
+
+    int BrightnessValue() const { return m_brightness[Side()]; }
+    int ContrastValue() const { return m_contrast[Side()]; }
+    int SaturateValue() const { return m_saturate[Side()]; }
+    bool NeedSetBrightness() const { return BrightnessValue() != 0; }
+    bool NeedSetContrast() const { return ContrastValue() != 0; }
+    bool NeedSetSaturate() const { return SaturateValue() != 0; }
+
+    rw_card_type_e RWCardType() const { return m_rwCardType; }
+    rw_card_input_e RWCardInput() const { return m_rwCardInput; }
+    rw_card_output_e RWCardOutput() const { return m_rwCardOutput; }
+    int RWPrtTemp() const { return m_rwPrtTemp; }
+    int RWSpeed() const { return m_rwSpeed; }
+    int RWEraseTemp() const { return m_rwEraseTemp; }
+    rw_erasing_e RWErasing() const { return m_rwErasing[Side()]; }
+
+    int HydraPrintArea() const { return m_hydraPrintArea; }
+    int HydraPrintAreaB() const { return m_hydraPrintAreaB; }
+    int HydraMarginOfNonErasable() const { return m_hydraMarginOfNonErasable[Side()]; }
+    int HydraMarginOfErasable() const { return m_hydraMarginOfErasable[Side()]; }
+    int HydraHorOffsetOfErasable() const { return m_hydraHorOffsetOfErasable[Side()]; }
+    int HydraVerOffsetOfErasable() const { return m_hydraVerOffsetOfErasable[Side()]; }
+
+    // Size in pixels a rendered page must have, from the current page header.
+    unsigned StdInputWidth() const;
+    unsigned StdInputHeight() const;
+    // Size of the colour and mono panels, from the resolution settings.
+    unsigned OutputColorWidth() const;
+    unsigned OutputColorHeight() const;
+    unsigned OutputMonoWidth() const;
+    unsigned OutputMonoHeight() const;
+
+    // The model's folder of masks and colour profiles; empty for an unknown model.
+    std::string ConfigFolder() const;
+    // Moves the root of every model's folder (ZAVCP_CONFIG_ROOT until then); tests point it
+    // at a scratch folder.
+    static void SetConfigRoot(const std::string& root);
+    std::string KValidMaskPath() const;
+
+private:
+    void DecodeResolution(ppd_file_s* ppd, int modelNumber);
+
+    cups_page_header2_s* m_pHeader = nullptr;
+    int m_id = 0;
+    int m_duplex = 0;
+    int m_rotate = 0;
+    printer_e m_printer = PRINTER_VELA;
+    dpi_mode_e m_dpiModeColor = DPI_MODE_300;
+    dpi_mode_e m_dpiModeMono = DPI_MODE_300;
+    int m_HWResColor[2] = {300, 300};
+    int m_HWResMono[2] = {300, 300};
+    rbn_type_e m_rbnType = RBN_YMCKO;
+    int m_page = 0;
+    bool m_split = false;
+    card_type_e m_cardType = CARD_TYPE_DEFAULT;
+    bool m_cms = true;
+    bool m_bidi = false;
+    bool m_monoPrint = false;
+    int m_rwHalftone = 0;
+    std::string m_kValidMask[2];
+    int m_contrast[2] = {0, 0};
+    int m_brightness[2] = {0, 0};
+    int m_saturate[2] = {0, 0};
+    int m_twiceTransfer = 0;
+    rw_card_type_e m_rwCardType = RW_CARD_TYPE_MBLACK;
+    rw_card_input_e m_rwCardInput = RW_CARD_INPUT_F;
+    rw_card_output_e m_rwCardOutput = RW_CARD_OUTPUT_A;
+    int m_rwPrtTemp = 10;
+    int m_rwSpeed = 10;
+    int m_rwEraseTemp = 10;
+    rw_erasing_e m_rwErasing[2] = {RW_ERASING_BLACK, RW_ERASING_BLACK};
+    int m_hydraPrintArea = 0;
+    int m_hydraPrintAreaB = 0;
+    int m_hydraMarginOfNonErasable[2] = {2, 2};
+    int m_hydraMarginOfErasable[2] = {2, 2};
+    int m_hydraHorOffsetOfErasable[2] = {0, 0};
+    int m_hydraVerOffsetOfErasable[2] = {0, 0};
+};

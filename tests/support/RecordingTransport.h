@@ -1,0 +1,67 @@
+// In-process transport for unit tests: the commands a CmdHandler writes are kept in
+// memory, and replies come from a socket that stands in for the CUPS back channel.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+#include "Command/CmdHandler.h"
+#include "decoder/StreamDecoder.h"
+
+// Puts one end of a socket pair on descriptor 3 (where the transport reads replies) for
+// its lifetime; the previous descriptor 3, if any, is restored afterwards.
+class BackChannel {
+public:
+    BackChannel();
+    ~BackChannel();
+    BackChannel(const BackChannel&) = delete;
+    BackChannel& operator=(const BackChannel&) = delete;
+
+    bool Ok() const { return m_printer >= 0; }
+    // Bytes the transport will read, in order; queue them before the command is sent.
+    bool Queue(const std::vector<unsigned char>& reply);
+    bool Queue(size_t len, unsigned char fill = 0);
+    // Queued bytes the transport has not read.
+    int Unread() const;
+    // The printer's end of the pair.
+    int PrinterFd() const { return m_printer; }
+
+private:
+    int m_printer = -1;
+    int m_saved = -1;
+};
+
+class RecordingTransport {
+public:
+    explicit RecordingTransport(printer_e model,
+                                std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(50));
+
+    CmdHandler& Handler() { return m_handler; }
+    CmdHandler* operator->() { return &m_handler; }
+    operator CmdHandler*() { return &m_handler; }
+
+    const std::vector<unsigned char>& Bytes() const { return m_bytes; }
+    void Clear() { m_bytes.clear(); m_writes.clear(); }
+    // Size of every write call, in order (chunking).
+    const std::vector<size_t>& Writes() const { return m_writes; }
+    // The sink accepts only `total` more bytes, then reports short writes.
+    void LimitTo(size_t total) { m_limit = total; m_limited = true; }
+
+    // `count` replies of the model's reply length on the back channel.
+    bool QueueReplies(int count);
+    BackChannel& Channel() { return m_channel; }
+
+    // The recorded stream as decoded commands.
+    std::vector<zvdec::Event> Decode() const;
+
+private:
+    size_t Write(const unsigned char* data, size_t len);
+
+    std::vector<unsigned char> m_bytes;
+    std::vector<size_t> m_writes;
+    size_t m_limit = 0;
+    bool m_limited = false;
+    BackChannel m_channel;
+    CmdHandler m_handler;
+};
