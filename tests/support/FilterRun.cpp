@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,8 +100,32 @@ void Drain(int& fd, std::string& sink) {
 
 }  // namespace
 
+namespace {
+
+// Every filter run on this machine shares the one log file, also runs from other build
+// trees' test processes: hold a machine-wide lock from the start of a run to reading its log.
+class LogFileLock {
+public:
+    LogFileLock() : m_fd(open("/tmp/zv_log.test-lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (m_fd >= 0)
+            flock(m_fd, LOCK_EX);
+    }
+    ~LogFileLock() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    LogFileLock(const LogFileLock&) = delete;
+    LogFileLock& operator=(const LogFileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
 FilterResult FilterRun::Run() const {
     signal(SIGPIPE, SIG_IGN);
+    LogFileLock lock;
     FilterResult result;
     int inPipe[2], outPipe[2] = {-1, -1}, errPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
