@@ -2,6 +2,7 @@
 // (1324 x 2112) models.
 #include <benchmark/benchmark.h>
 
+#include "FreshCopy.h"
 #include "Image/ximage.h"
 
 namespace {
@@ -17,36 +18,30 @@ void GreyPage(xImage& img, unsigned w, unsigned h) {
     }
 }
 
+// Runs `op` on a fresh grey page of the benchmark's size.
 template <typename Op>
-void RunOnFreshCopy(benchmark::State& state, Op op) {
-    xImage source, img;
+void OnGreyPage(benchmark::State& state, Op op) {
+    xImage source;
     GreyPage(source, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        source.CopyTo(&img, true);
-        state.ResumeTiming();
-        op(img);
-        benchmark::DoNotOptimize(img.GetBits());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+    RunOnFreshCopy(state, source, op);
 }
 
 void BM_OrderDitherByte(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(2));
-    RunOnFreshCopy(state, [mode](xImage& img) { img.OrderDitherByte(mode); });
+    OnGreyPage(state, [mode](xImage& img) { img.OrderDitherByte(mode); });
 }
 
 void BM_Dither(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(2));
-    RunOnFreshCopy(state, [mode](xImage& img) { img.Dither(mode); });
+    OnGreyPage(state, [mode](xImage& img) { img.Dither(mode); });
 }
 
 void BM_Thresdhold8Bits(benchmark::State& state) {
-    RunOnFreshCopy(state, [](xImage& img) { img.Thresdhold8Bits(55); });
+    OnGreyPage(state, [](xImage& img) { img.Thresdhold8Bits(55); });
 }
 
 void BM_Thresdhold(benchmark::State& state) {
-    RunOnFreshCopy(state, [](xImage& img) { img.Thresdhold(55); });
+    OnGreyPage(state, [](xImage& img) { img.Thresdhold(55); });
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "FreshCopy.h"
 #include "Image/ximage.h"
 
 namespace {
@@ -40,20 +41,6 @@ unsigned Width(const benchmark::State& state) {
 }
 unsigned Height(const benchmark::State& state) {
     return static_cast<unsigned>(state.range(1));
-}
-
-// Times `op` on a fresh copy of `source` for every iteration.
-template <typename Op>
-void RunOnFreshCopy(benchmark::State& state, const xImage& source, Op op) {
-    xImage img;
-    for (auto _ : state) {
-        state.PauseTiming();
-        source.CopyTo(&img, true);
-        state.ResumeTiming();
-        op(img);
-        benchmark::DoNotOptimize(img.GetBits());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
 
 void BM_ExtractBlack(benchmark::State& state) {
