@@ -154,14 +154,14 @@ TEST(OrderDitherTable, Mode3RepeatsItsCellWithinFourAndHasEveryLevel) {
     EXPECT_NEAR(double(sum) / 10000, double(cellSum) / 10000, 1.0);
 }
 
-// Every mode on uniform levels, one and a half periods, against the stated comparison.
+// Every mode and level, a little over one period, against the stated comparison.
 TEST(OrderDitherByte, MatchesTheIntegerComparisonOfEachTable) {
     for (int mode = 0; mode < 4; ++mode) {
         const halftone::OrderTable& t = *halftone::OrderDitherTable(mode);
-        for (int v : {0, 1, 2, 15, 16, 17, 55, 127, 128, 129, 200, 253, 254, 255}) {
+        for (int v = 0; v < 256; ++v) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(v));
-            const unsigned w = t.cols * 3 / 2 + 1;
-            const unsigned h = t.rows * 3 / 2;
+            const unsigned w = t.cols + 3;
+            const unsigned h = t.rows + 2;
             xImage img;
             Gray(img, w, h, static_cast<uint8_t>(v));
             ASSERT_TRUE(img.OrderDitherByte(mode));
