@@ -319,6 +319,39 @@ TEST(SpecialPanel, SplitJobsMarkPanelsWithPrintType1) {
     }
 }
 
+// The silver ribbons with black split a duplex card as the YMCK ribbon does: the front is
+// built in colour only, its black printed as a mix of the colours, the back in black only.
+TEST(SpecialPanel, SilverRibbonsSplitColourAndBlackAcrossTheCard) {
+    struct {
+        const char* ribbon;
+        Maker make;
+        const char* front;
+        const char* back;
+    } const cases[] = {
+        {"YMCKS", Make<RbnYMCKS>(), "YMC", "KS"},
+        {"YMCSK", Make<RbnYMCSK>(), "YMCS", "K"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ribbon);
+        ScratchConfig config;
+        RecordingTransport out(PRINTER_VELA);
+        TestJob job(PRINTER_VELA, {{"CMS", 0}, {"DualSidePrinting", 1}, {"SplitRibbon", 1}});
+        auto front = c.make(job.Info(), ColourAndBlackPage(), out);
+        job.Page(2, 656, 1016);
+        auto back = c.make(job.Info(), ColourAndBlackPage(), out);
+
+        out.Clear();
+        ASSERT_TRUE(front->SendSplitFirstPart());
+        auto events = out.Decode();
+        EXPECT_EQ(Letters(events), c.front);
+        // The black block (stored rows 600-649, columns 100-499) is full yellow.
+        EXPECT_EQ(Find(events, "Yellow")->bitmap[size_t{620} * 656 + 300], 255);
+        out.Clear();
+        ASSERT_TRUE(back->SendSplitSecondPart());
+        EXPECT_EQ(Letters(out.Decode()), c.back);
+    }
+}
+
 // A card of pure red, as 240 gets it, with an interval mask that is black in block A, grey in
 // block B and white elsewhere (quarter size, so each mask pixel covers 4 x 4 page pixels;
 // 240 turns it upside down).
