@@ -70,13 +70,18 @@ TEST_F(PrinterLinkBinary, BidirectionalJobWaitsBeforePageOneAndAfterEveryCard) {
         const char* options;
         std::vector<std::string> milestones;
     } cases[] = {
-        {"simplex: every page is a card", 120, 2, "Bidi=c1",
-         {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.",
-          "Get status", "Start Page 2", "PageProc method in.", "EndPage method in.",
-          "Get status"}},
-        {"duplex: the card ends on its even page", 122, 2, "Bidi=c1 DualSidePrinting=c1",
-         {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.",
+        {"simplex: every page is a card",
+         120,
+         2,
+         "Bidi=c1",
+         {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.", "Get status",
           "Start Page 2", "PageProc method in.", "EndPage method in.", "Get status"}},
+        {"duplex: the card ends on its even page",
+         122,
+         2,
+         "Bidi=c1 DualSidePrinting=c1",
+         {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.", "Start Page 2",
+          "PageProc method in.", "EndPage method in.", "Get status"}},
     };
     for (const auto& c : cases) {
         PrinterEmulator printer(c.model);
@@ -87,8 +92,7 @@ TEST_F(PrinterLinkBinary, BidirectionalJobWaitsBeforePageOneAndAfterEveryCard) {
         size_t requests = 0;
         for (const std::string& m : c.milestones)
             requests += m == "Get status";
-        EXPECT_EQ(printer.Commands(), std::vector<Command>(requests, Command::GetStatus))
-            << c.what;
+        EXPECT_EQ(printer.Commands(), std::vector<Command>(requests, Command::GetStatus)) << c.what;
         EXPECT_EQ(printer.StreamBytes(), 16 * requests) << c.what;
     }
 }
@@ -152,8 +156,7 @@ TEST_F(PrinterLinkBinary, PrinterThatStopsAnsweringEndsTheJob) {
         EXPECT_EQ(printer.StreamBytes(), 16 * c.requests) << c.what;
         EXPECT_EQ(r.log.find("PageProc method in.") != std::string::npos, c.pageOne) << c.what;
         EXPECT_EQ(r.log.find("Start Page 2"), std::string::npos) << c.what;
-        EXPECT_NE(r.log.find("Receive data failed (cupsBackChannelRead failed)"),
-                  std::string::npos)
+        EXPECT_NE(r.log.find("Receive data failed (cupsBackChannelRead failed)"), std::string::npos)
             << c.what;
     }
 }

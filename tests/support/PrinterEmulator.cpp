@@ -42,7 +42,8 @@ PrinterEmulator::PrinterEmulator(int model, PrinterScript script)
 bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
     using zvdec::Command;
     switch (e.command) {
-        case Command::GetStatus: return true;
+        case Command::GetStatus:
+            return true;
         case Command::FeedCard:
         case Command::SetYMC:
         case Command::SetK:
@@ -53,8 +54,10 @@ bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
         case Command::Transfer:
         case Command::CardType:
         case Command::RWEnter:
-        case Command::RWLeave: return m_script.replies;
-        default: return false;
+        case Command::RWLeave:
+            return m_script.replies;
+        default:
+            return false;
     }
 }
 
@@ -88,8 +91,8 @@ void PrinterEmulator::Serve(int in, int printer) {
             if (printer >= 0 && AwaitsReply(e)) {
                 bool ok;
                 if (e.command == zvdec::Command::GetStatus) {
-                    const PrinterStatus& s = polls++ < m_script.notReadyPolls ? m_script.busy
-                                                                              : m_script.ready;
+                    const PrinterStatus& s =
+                        polls++ < m_script.notReadyPolls ? m_script.busy : m_script.ready;
                     ok = SendAll(printer, s.Reply());
                 } else {
                     ok = SendAll(printer, reply);
