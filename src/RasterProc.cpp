@@ -83,6 +83,12 @@ void RasterProc::Fail(const std::string& reason) {
         m_failure = reason;
 }
 
+void RasterProc::CancelAfterFailure() {
+    if (!Canceled())
+        m_canceledByFailure = true;
+    *s_Cancel = 1;
+}
+
 bool RasterProc::WaitForPrinter() {
     if (m_statusHandler.Check())
         return true;
@@ -102,11 +108,11 @@ bool RasterProc::Process() {
             bool pageOk = PageProc();
             if (!pageOk) {
                 Fail("Page " + std::to_string(m_pageCount) + " could not be printed.");
-                *s_Cancel = 1;
+                CancelAfterFailure();
             }
             bool endOk = EndPage();
             if (!endOk)
-                *s_Cancel = 1;
+                CancelAfterFailure();
             ok = pageOk && endOk;
             LOGD("******************************Finished page %d ******************************",
                  m_pageCount);
@@ -116,6 +122,10 @@ bool RasterProc::Process() {
     }
     EndDoc();
     LOGD("EndDoc out and finish job");
+    // A job the spooler cancelled did not fail, whatever its last step ran into: the spooler
+    // stops the filter feeding us too, so a page read usually breaks off as well.
+    if (Canceled() && !m_canceledByFailure)
+        m_failure.clear();
     if (!m_failure.empty())
         fprintf(stderr, "ERROR: %s\n", m_failure.c_str());
     return ok;
@@ -210,8 +220,7 @@ bool RasterProc::PageProc() {
 bool RasterProc::EndPage() {
     LOGD("EndPage method in.");
     // Card dispatch: delete the sequencer when this page ends its card.
-    if (m_jobInfo.Bidirection() && !Canceled() && m_jobInfo.IsCardEndPage() &&
-        !WaitForPrinter())
+    if (m_jobInfo.Bidirection() && !Canceled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
         return false;
     if (Canceled())
         return false;

@@ -54,6 +54,8 @@ private:
     void LogPageHeader();
     std::unique_ptr<xImage> CreatePageImage();
     bool Canceled() const { return *s_Cancel != 0; }
+    // Ends the job after a failed step; the flag may already be set by SIGTERM.
+    void CancelAfterFailure();
     // Keeps the first reason a job failed for; it is reported once, at the end of the job.
     void Fail(const std::string& reason);
     // Waits for a printer that can take a card; a printer that cannot be read fails the job.
@@ -74,4 +76,5 @@ private:
     char** m_argv;
     std::unique_ptr<CmdHandler> m_pCmdHandler;
     std::string m_failure;
+    bool m_canceledByFailure = false;
 };
