@@ -226,8 +226,12 @@ void StreamDecoder::Pump(bool atEnd) {
         if (s == Step::More)
             break;
         if (s == Step::Bad) {
-            if (m_unknownLen == 0)
+            if (m_unknownLen == 0) {
                 m_unknownStart = m_offset;
+                m_unknownHead.clear();
+            }
+            if (m_unknownHead.size() < kHeadBytes)
+                m_unknownHead.push_back(*At(0));
             ++m_unknownLen;
             ++m_pos;
             ++m_offset;
@@ -251,6 +255,7 @@ void StreamDecoder::FlushUnknown() {
     Event e;
     e.offset = m_unknownStart;
     e.length = m_unknownLen;
+    e.head = m_unknownHead;
     e.problem = Problem::UnknownCommand;
     m_unknownLen = 0;
     m_events.push_back(std::move(e));
