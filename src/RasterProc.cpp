@@ -1,0 +1,290 @@
+#include "RasterProc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "Log/Logger.h"
+
+// CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+void SleepOneSecond() {
+    sleep(1);
+}
+
+std::string g_logFolder = "/tmp/zv_log";
+
+}  // namespace
+
+int* RasterProc::s_Cancel = nullptr;
+RasterProc* RasterProc::s_instance = nullptr;
+RasterProc::PauseFn RasterProc::s_pause = SleepOneSecond;
+
+uint32_t ByteToUint(const unsigned char* p, int n) {
+    unsigned k = static_cast<unsigned>(n) <= 3 ? static_cast<unsigned>(n) : 4;
+    uint32_t value = 0;
+    for (unsigned i = 0; i < k; ++i) {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+void freeMem(unsigned char** p) {
+    if (*p != nullptr) {
+        free(*p);
+        *p = nullptr;
+    }
+}
+
+void RasterProc::SetPause(PauseFn pause) {
+    s_pause = pause != nullptr ? pause : SleepOneSecond;
+}
+
+void RasterProc::SetLogFolder(const std::string& folder) {
+    g_logFolder = folder;
+}
+
+RasterProc* RasterProc::CreateInstance(int argc, char** argv, int* cancel) {
+    if (s_instance == nullptr) {
+        s_Cancel = cancel;
+        // Printer link: the status handler reads the same cancel flag.
+        s_instance = new (std::nothrow) RasterProc(argc, argv);
+    }
+    return s_instance;
+}
+
+RasterProc::RasterProc(int argc, char** argv) : m_argc(argc), m_argv(argv) {
+    mode_t oldMask = umask(022);
+    zvlog::Manager& log = zvlog::Manager::Instance();
+    log.Configure(0, g_logFolder, "cp");
+    // The log holds the current job only.
+    log.Truncate(0);
+    log.Start();
+    umask(oldMask);
+}
+
+RasterProc::~RasterProc() {
+    // Card dispatch: delete the sequencer of an unfinished card.
+    s_instance = nullptr;
+    // Printer link: delete the command transport.
+    zvlog::Manager::Instance().Stop();
+}
+
+void RasterProc::Fail(const std::string& reason) {
+    if (m_failure.empty())
+        m_failure = reason;
+}
+
+bool RasterProc::Process() {
+    bool ok = false;
+    if (StartDoc() && !Canceled() && cupsRasterReadHeader2(m_pRaster, &m_header) != 0) {
+        while (true) {
+            if (!StartPage()) {
+                ok = false;
+                break;
+            }
+            bool pageOk = PageProc();
+            if (!pageOk) {
+                Fail("Page " + std::to_string(m_pageCount) + " could not be printed.");
+                *s_Cancel = 1;
+            }
+            bool endOk = EndPage();
+            if (!endOk)
+                *s_Cancel = 1;
+            ok = pageOk && endOk;
+            LOGD("******************************Finished page %d ******************************",
+                 m_pageCount);
+            if (Canceled() || !pageOk || cupsRasterReadHeader2(m_pRaster, &m_header) == 0)
+                break;
+        }
+    }
+    EndDoc();
+    LOGD("EndDoc out and finish job");
+    if (!m_failure.empty())
+        fprintf(stderr, "ERROR: %s\n", m_failure.c_str());
+    return ok;
+}
+
+bool RasterProc::StartDoc() {
+    LOGD("StartDoc method in.");
+    setbuf(stderr, nullptr);
+    if (!CheckArgc() || !OpenPageStream() || !GetPPD())
+        return false;
+    InitializeSetting(m_argv[5]);
+    m_jobInfo.Initialize(m_pPPD, m_argv[1]);
+    // Printer link: create the command transport for m_jobInfo.Printer() and give it to the
+    // status handler.
+    return true;
+}
+
+bool RasterProc::CheckArgc() {
+    if (m_argc == 6 || m_argc == 7)
+        return true;
+    LOGE("rastertozavcp job-id user title copies options [file]");
+    Fail("Usage: rastertozavcp job-id user title copies options [file]");
+    return false;
+}
+
+bool RasterProc::OpenPageStream() {
+    if (m_argc == 7) {
+        m_fd = open(m_argv[6], O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) {
+            LOGE("ERROR: Unable to open raster file");
+            Fail("Unable to open raster file");
+            s_pause();
+            return false;
+        }
+    }
+    m_pRaster = cupsRasterOpen(m_fd, CUPS_RASTER_READ);
+    if (m_pRaster == nullptr) {
+        LOGD("cupsRasterOpen failed.");
+        Fail("Unable to read the raster stream");
+        return false;
+    }
+    return true;
+}
+
+bool RasterProc::GetPPD() {
+    const char* path = getenv("PPD");
+    m_pPPD = path != nullptr ? ppdOpenFile(path) : nullptr;
+    if (m_pPPD == nullptr) {
+        LOGE("The PPD file could not be opened.");
+        int line = 0;
+        ppd_status_t status = ppdLastError(&line);
+        LOGD("%s on line %d.", ppdErrorString(status), line);
+        Fail("The PPD file could not be opened.");
+        return false;
+    }
+    return true;
+}
+
+void RasterProc::InitializeSetting(char* options) {
+    LOGD("InitializeSetting method in.");
+    ppdMarkDefaults(m_pPPD);
+    cups_option_t* list = nullptr;
+    int count = cupsParseOptions(options, 0, &list);
+    if (count > 0)
+        cupsMarkOptions(m_pPPD, count, list);
+    cupsFreeOptions(count, list);
+}
+
+bool RasterProc::StartPage() {
+    LOGD("StartPage method in.");
+    ++m_pageCount;
+    if (Canceled())
+        return false;
+    m_jobInfo.SetPage(m_pageCount);
+    m_jobInfo.SetHeader(&m_header);
+    LogPageHeader();
+    // Printer link: in bidirectional mode, wait for a ready printer before the first page.
+    // Card dispatch: make the card's sequencer and give it the settings and the transport.
+    return true;
+}
+
+bool RasterProc::PageProc() {
+    LOGD("PageProc method in.");
+    std::unique_ptr<xImage> image = CreatePageImage();
+    if (image == nullptr)
+        return false;
+    // Card dispatch: render the image, hand it to the sequencer and print the card.
+    return true;
+}
+
+bool RasterProc::EndPage() {
+    LOGD("EndPage method in.");
+    // Card dispatch: delete the sequencer when this page ends its card.
+    // Printer link: in bidirectional mode, wait for a ready printer after the card.
+    if (Canceled())
+        return false;
+    s_pause();
+    return true;
+}
+
+void RasterProc::EndDoc() {
+    LOGD("EndDoc method in.");
+    // Card dispatch: print a card left waiting for its back, then the printer link's check.
+    if (m_pPPD != nullptr) {
+        ppdClose(m_pPPD);
+        m_pPPD = nullptr;
+    }
+    if (m_pRaster != nullptr) {
+        cupsRasterClose(m_pRaster);
+        m_pRaster = nullptr;
+    }
+    if (m_fd > 0) {
+        close(m_fd);
+        m_fd = 0;
+    }
+    if (m_pageCount == 0) {
+        LOGE("No pages were found.");
+        // A job cancelled before its first page did not fail.
+        if (!Canceled())
+            Fail("No pages were found.");
+    }
+}
+
+void RasterProc::LogPageHeader() {
+    const cups_page_header2_t& h = m_header;
+    LOGD("******************************Start Page %d ******************************", m_pageCount);
+    LOGD("Duplex = %d", h.Duplex);
+    LOGD("HWResolution = [ %d %d ]", h.HWResolution[0], h.HWResolution[1]);
+    LOGD("ImagingBoundingBox = [ %d %d %d %d ]", h.ImagingBoundingBox[0], h.ImagingBoundingBox[1],
+         h.ImagingBoundingBox[2], h.ImagingBoundingBox[3]);
+    LOGD("Margins = [ %d %d ]", h.Margins[0], h.Margins[1]);
+    LOGD("ManualFeed = %d", h.ManualFeed);
+    LOGD("MediaPosition = %d", h.MediaPosition);
+    LOGD("NumCopies = %d", h.NumCopies);
+    LOGD("Orientation = %d", h.Orientation);
+    LOGD("PageSize = [ %d %d ]", h.PageSize[0], h.PageSize[1]);
+    LOGD("cupsWidth = %d", h.cupsWidth);
+    LOGD("cupsHeight = %d", h.cupsHeight);
+    LOGD("cupsMediaType = %d", h.cupsMediaType);
+    LOGD("cupsBitsPerColor = %d", h.cupsBitsPerColor);
+    LOGD("cupsBitsPerPixel = %d", h.cupsBitsPerPixel);
+    LOGD("cupsBytesPerLine = %d", h.cupsBytesPerLine);
+    LOGD("cupsColorOrder = %d", h.cupsColorOrder);
+    LOGD("cupsColorSpace = %d", h.cupsColorSpace);
+    LOGD("cupsCompression = %d", h.cupsCompression);
+    LOGD("string0 = %s", h.cupsString[0]);
+}
+
+std::unique_ptr<xImage> RasterProc::CreatePageImage() {
+    // In 64 bits: a hostile header must not wrap around to a small buffer.
+    uint64_t size = static_cast<uint64_t>(m_header.cupsBytesPerLine) * m_header.cupsHeight;
+    if (size > xImage::kMaxDataSize) {
+        LOGE("Page %d: %" PRIu64 " bytes of pixel data exceed the image size limit.", m_pageCount,
+             size);
+        Fail("Page " + std::to_string(m_pageCount) + " is too large.");
+        return nullptr;
+    }
+    unsigned char* buffer = static_cast<unsigned char*>(calloc(size != 0 ? size : 1, 1));
+    if (buffer == nullptr) {
+        LOGE("Page %d: no memory for %" PRIu64 " bytes of pixel data.", m_pageCount, size);
+        Fail("Page " + std::to_string(m_pageCount) + " does not fit in memory.");
+        return nullptr;
+    }
+    std::unique_ptr<xImage> image;
+    if (cupsRasterReadPixels(m_pRaster, buffer, static_cast<unsigned>(size)) != 0) {
+        image.reset(new (std::nothrow) xImage(buffer, m_header.cupsBytesPerLine, m_header.cupsWidth,
+                                              m_header.cupsHeight, m_header.cupsBitsPerPixel));
+    } else {
+        LOGE("cupsRasterReadPixels error.");
+        Fail("Unable to read page " + std::to_string(m_pageCount) + ".");
+    }
+    freeMem(&buffer);
+    if (image != nullptr && image->IsEmpty()) {
+        LOGE("Page %d: no image of %ux%u pixels at %u bits per pixel.", m_pageCount,
+             m_header.cupsWidth, m_header.cupsHeight, m_header.cupsBitsPerPixel);
+        Fail("Page " + std::to_string(m_pageCount) + " has an unsupported format.");
+        image.reset();
+    }
+    return image;
+}

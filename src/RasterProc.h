@@ -1,0 +1,71 @@
+// The filter driver: job start, the page loop over the raster stream, job end.
+#pragma once
+
+#include <cups/ppd.h>
+#include <cups/raster.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Image/ximage.h"
+#include "Job/JobInfo.h"
+
+// Big-endian value of the first n bytes of p; n of 0 gives 0, more than 4 reads 4.
+uint32_t ByteToUint(const unsigned char* p, int n);
+// Frees *p when set and nulls it.
+void freeMem(unsigned char** p);
+
+class RasterProc {
+public:
+    using PauseFn = void (*)();
+
+    // The single driver; the first call creates it with the job's cancel flag.
+    static RasterProc* CreateInstance(int argc, char** argv, int* cancel);
+    ~RasterProc();
+    RasterProc(const RasterProc&) = delete;
+    RasterProc& operator=(const RasterProc&) = delete;
+
+    // Runs the whole job; true when every page succeeded.
+    bool Process();
+    // 1 when the job failed (its reason went to stderr), 0 when it succeeded or was cancelled.
+    int ExitStatus() const { return m_failure.empty() ? 0 : 1; }
+
+    // The one-second waits after a page and after a failed raster-file open; tests and
+    // benchmarks replace them.
+    static void SetPause(PauseFn pause);
+    // Folder of the log file; tests that run a job in-process keep off the filter's own.
+    static void SetLogFolder(const std::string& folder);
+
+private:
+    RasterProc(int argc, char** argv);
+
+    bool StartDoc();
+    bool CheckArgc();
+    bool OpenPageStream();
+    bool GetPPD();
+    void InitializeSetting(char* options);
+    bool StartPage();
+    bool PageProc();
+    bool EndPage();
+    void EndDoc();
+    void LogPageHeader();
+    std::unique_ptr<xImage> CreatePageImage();
+    bool Canceled() const { return *s_Cancel != 0; }
+    // Keeps the first reason a job failed for; it is reported once, at the end of the job.
+    void Fail(const std::string& reason);
+
+    static int* s_Cancel;
+    static RasterProc* s_instance;
+    static PauseFn s_pause;
+
+    int m_fd = 0;
+    cups_raster_t* m_pRaster = nullptr;
+    cups_page_header2_t m_header = {};
+    ppd_file_t* m_pPPD = nullptr;
+    int m_pageCount = 0;
+    JobInfo m_jobInfo;
+    int m_argc;
+    char** m_argv;
+    std::string m_failure;
+};
