@@ -9,6 +9,10 @@
 
 class CmdHandler;
 
+// Print areas passed to the send operations are {left = 0, top = band position,
+// right = band width, bottom = band rows}. On 240/241 the band position is the band's first
+// stored row and no area command is sent; elsewhere it counts from the other end of the
+// plane and the band starts at stored row height - (top + bottom).
 class RbnType {
 public:
     // Takes ownership of `page`.
@@ -17,6 +21,7 @@ public:
     RbnType(const RbnType&) = delete;
     RbnType& operator=(const RbnType&) = delete;
 
+    // CreateMonoPage() for mono print, CreateNormalPage() otherwise.
     virtual bool CreatePage();
     // Builds the special-panel bitmaps from their mask files; the argument is unused.
     virtual bool CombiMask(xImage* mask);
@@ -24,27 +29,47 @@ public:
     virtual bool SendSplitFirstPart();
     virtual bool SendSplitSecondPart();
     virtual bool CreateNormalPage();
+    // Black only: page scaled to the mono output size, halftoned, K taken through the K mask.
     virtual bool CreateMonoPage();
+    // "Black" over the whole K plane.
     virtual bool PrintK();
     virtual bool PrintK(tagXRECT const& rect);
+    // "Yellow", "Magenta", "Cyan" over the whole page.
     virtual bool PrintYMC();
     virtual bool PrintYMC(tagXRECT const& rect);
 
+    // Moves the page's pure-black pixels to K, only where the mask at `maskPath` is black
+    // (everywhere when it does not load).
     bool ExtractK(const char* maskPath);
     bool ExtractYMC();
     // True when one of the Y, M, C, K planes carries ink.
     bool SideVaild();
-    // True for a null plane, an empty one, or one whose bytes are all 0.
+    // True for a null plane, an empty one, or one whose bytes (row filler included) are all 0.
     static bool IsWhite(xImage* plane);
     void SetJobInfo(JobInfo const& info);
     bool YMCToOutputSize();
     bool KToOutputSize();
     // Loads a special-panel mask and brings it to the page's size, grey and row order.
     bool GetFormatMask(const std::string& path, xImage& mask);
+    // Colour-manages the page when the job asks. A transform that cannot be built leaves the
+    // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
     void SetCmdHandler(CmdHandler* handler);
 
 protected:
+    // 240/241: bands are addressed by their first stored row, without area commands.
+    bool IsRetransferModel() const;
+    // Sends the rows of `rect`'s band of `plane` as the panel `name` (no area command).
+    // False when the band does not lie inside the plane.
+    bool SendBand(const char* name, const xImage& plane, tagXRECT const& rect, bool bidi);
+    // The black-panel steps: nothing for a white K plane, else the K area command (not on
+    // 240/241) and the band of m_imgK as the panel `name`.
+    bool SendKBand(const char* name, tagXRECT const& rect);
+    // Page scaled to the colour output size, colour-managed, cut into Y, M, C; no K.
+    bool BuildColorPlanes();
+    // K taken from the page as rendered, then as BuildColorPlanes(), K scaled to mono size.
+    bool BuildColorAndBlackPlanes();
+
     xImage* m_pxImage;
     xImage m_imgY;
     xImage m_imgM;
@@ -53,4 +78,8 @@ protected:
     JobInfo m_jobInfo;
     CmdHandler* m_pCmdHandler;
     int m_printType;
+
+private:
+    // Turns, scales, greys and flips a loaded mask to match the page.
+    void FormatMask(xImage& mask) const;
 };

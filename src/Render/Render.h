@@ -1,0 +1,28 @@
+// Per-model preparation of a raster page before it is split into panels.
+#pragma once
+
+#include "Image/ximage.h"
+#include "Job/JobInfo.h"
+
+class Render {
+public:
+    explicit Render(const JobInfo& info);
+    virtual ~Render() = default;
+    Render(const Render&) = delete;
+    Render& operator=(const Render&) = delete;
+
+    // Changes the page in place; the caller keeps the image.
+    virtual void RenderPage(xImage* image);
+
+protected:
+    JobInfo m_jobInfo;
+    xImage* m_pxImage = nullptr;
+    int m_stdWidth = 0;
+    int m_stdHeight = 0;
+
+private:
+    void SetColorStyle();
+    void ToVertical();
+    void FormatInputSize();
+    void Rotate180();
+};

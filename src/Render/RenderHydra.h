@@ -1,0 +1,10 @@
+// Renderer of the colour and rewritable model 350.
+#pragma once
+
+#include "Render/RenderLyra.h"
+
+class RenderHydra : public RenderLyra {
+public:
+    explicit RenderHydra(const JobInfo& info) : RenderLyra(info) {}
+    void RenderPage(xImage* image) override;
+};

@@ -1,0 +1,10 @@
+// Renderer of the retransfer models 240 and 241.
+#pragma once
+
+#include "Render/Render.h"
+
+class RenderOrca : public Render {
+public:
+    explicit RenderOrca(const JobInfo& info) : Render(info) {}
+    void RenderPage(xImage* image) override;
+};

@@ -1,0 +1,285 @@
+#include "Ribbon/RbnType.h"
+
+#include <cstring>
+
+#include "Command/CmdHandler.h"
+#include "Log/Logger.h"
+
+namespace {
+
+// A reduced K plane carries grey edges; above this level they are ink again.
+constexpr unsigned char kKRethreshold = 55;
+
+// Ordered-dither table of the mono resolution mode.
+int DitherModeFor(dpi_mode_e mono) {
+    switch (mono) {
+        case DPI_MODE_600:
+            return 1;
+        case DPI_MODE_1200:
+            return 2;
+        case DPI_MODE_NONE:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+RbnType::RbnType(JobInfo const& info, xImage* page)
+    : m_pxImage(page), m_jobInfo(info), m_pCmdHandler(nullptr), m_printType(0) {}
+
+RbnType::~RbnType() {
+    LOGD("Delete xImage instance in ribbon type.");
+    delete m_pxImage;
+}
+
+bool RbnType::CreatePage() {
+    return m_jobInfo.IsMonoPrint() ? CreateMonoPage() : CreateNormalPage();
+}
+
+bool RbnType::CombiMask(xImage*) {
+    return true;
+}
+
+bool RbnType::SendSplitFirstPart() {
+    return true;
+}
+
+bool RbnType::SendSplitSecondPart() {
+    return true;
+}
+
+bool RbnType::CreateNormalPage() {
+    LOGD("Method CreateNormalPage");
+    return true;
+}
+
+bool RbnType::CreateMonoPage() {
+    LOGD("Method CreateMonoPage in, pxImage: %p", static_cast<void*>(m_pxImage));
+    if (m_pxImage == nullptr) {
+        return false;
+    }
+    m_pxImage->Resample(m_jobInfo.OutputMonoWidth(), m_jobInfo.OutputMonoHeight(), IM_LANCZOS);
+    switch (m_jobInfo.Halftone()) {
+        case 1:
+            m_pxImage->OrderDitherByte(DitherModeFor(m_jobInfo.DpiModeMono()));
+            break;
+        case 2:
+            m_pxImage->Dither(2);
+            m_pxImage->ToGray();
+            break;
+        default:
+            m_pxImage->Dither(0);
+            m_pxImage->ToGray();
+            break;
+    }
+    return ExtractK(m_jobInfo.KValidMaskPath().c_str());
+}
+
+bool RbnType::PrintK() {
+    tagXRECT rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
+                  static_cast<int32_t>(m_imgK.GetHeight())};
+    return PrintK(rect);
+}
+
+bool RbnType::PrintK(tagXRECT const& rect) {
+    LOGD("Method PrintK in");
+    return SendKBand("Black", rect);
+}
+
+bool RbnType::PrintYMC() {
+    tagXRECT rect{0, 0, static_cast<int32_t>(m_pxImage->GetWidth()),
+                  static_cast<int32_t>(m_pxImage->GetHeight())};
+    return PrintYMC(rect);
+}
+
+bool RbnType::PrintYMC(tagXRECT const& rect) {
+    const bool whiteY = IsWhite(&m_imgY);
+    const bool whiteM = IsWhite(&m_imgM);
+    const bool whiteC = IsWhite(&m_imgC);
+    LOGD("isWhiteY: %d, isWhiteM: %d, isWhiteC: %d", whiteY ? 1 : 0, whiteM ? 1 : 0,
+         whiteC ? 1 : 0);
+    if (whiteY && whiteM && whiteC) {
+        return true;
+    }
+    const bool bidi = m_jobInfo.Bidirection();
+    if (!IsRetransferModel() && !m_pCmdHandler->wrSetYMC(static_cast<unsigned short>(rect.left),
+                                                         static_cast<unsigned short>(rect.top),
+                                                         static_cast<unsigned short>(rect.right),
+                                                         static_cast<unsigned short>(rect.bottom),
+                                                         m_jobInfo.DpiModeColor(), bidi)) {
+        return false;
+    }
+    const struct {
+        const char* name;
+        const xImage& plane;
+        bool white;
+    } panels[] = {
+        {"Yellow", m_imgY, whiteY}, {"Magenta", m_imgM, whiteM}, {"Cyan", m_imgC, whiteC}};
+    for (const auto& panel : panels) {
+        if (!panel.white && !SendBand(panel.name, panel.plane, rect, bidi)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RbnType::ExtractK(const char* maskPath) {
+    LOGD("Method ExtractK in, pxImage: %p", static_cast<void*>(m_pxImage));
+    if (m_pxImage == nullptr) {
+        return false;
+    }
+    xImage mask;
+    if (!mask.Load(maskPath, CXIMAGE_FORMAT_BMP)) {
+        LOGD("Load kValid bitmap failed");
+        return m_pxImage->ExtractBlack(nullptr, &m_imgK);
+    }
+    FormatMask(mask);
+    // The page was turned by the renderer; its black area must turn with it.
+    if (m_jobInfo.NeedRotate()) {
+        mask.Rotate(180);
+    }
+    return m_pxImage->ExtractBlack(&mask, &m_imgK);
+}
+
+bool RbnType::ExtractYMC() {
+    LOGD("Method ExtractYMC in, pxImage: %p", static_cast<void*>(m_pxImage));
+    if (m_pxImage == nullptr) {
+        return false;
+    }
+    return m_pxImage->ExtractYMC(&m_imgY, &m_imgM, &m_imgC);
+}
+
+bool RbnType::SideVaild() {
+    return !IsWhite(&m_imgY) || !IsWhite(&m_imgM) || !IsWhite(&m_imgC) || !IsWhite(&m_imgK);
+}
+
+bool RbnType::IsWhite(xImage* plane) {
+    if (plane == nullptr || plane->IsEmpty()) {
+        return true;
+    }
+    // All bytes equal exactly when the buffer matches itself shifted by one.
+    const unsigned char* bits = plane->GetBits();
+    const size_t size = plane->GetDataSize();
+    return bits[0] == 0 && memcmp(bits, bits + 1, size - 1) == 0;
+}
+
+void RbnType::SetJobInfo(JobInfo const& info) {
+    m_jobInfo = info;
+}
+
+bool RbnType::YMCToOutputSize() {
+    LOGD("Method YMCToOutputSize in, pxImage: %p", static_cast<void*>(m_pxImage));
+    if (m_pxImage == nullptr) {
+        return false;
+    }
+    return m_pxImage->Resample(m_jobInfo.OutputColorWidth(), m_jobInfo.OutputColorHeight(),
+                               IM_LANCZOS);
+}
+
+bool RbnType::KToOutputSize() {
+    LOGD("Method KToOutputSize in");
+    const unsigned width = m_jobInfo.OutputMonoWidth();
+    const unsigned height = m_jobInfo.OutputMonoHeight();
+    if (m_imgK.GetWidth() > width || m_imgK.GetHeight() > height) {
+        m_imgK.Resample(width, height, IM_LANCZOS);
+        return m_imgK.Thresdhold8Bits(kKRethreshold);
+    }
+    return m_imgK.Resample(width, height, IM_BOX);
+}
+
+bool RbnType::GetFormatMask(const std::string& path, xImage& mask) {
+    if (!mask.Load(path.c_str(), CXIMAGE_FORMAT_BMP)) {
+        return false;
+    }
+    FormatMask(mask);
+    return true;
+}
+
+bool RbnType::ColorTransform() {
+    if (m_pxImage == nullptr) {
+        return false;
+    }
+    if (!m_jobInfo.UsedCMS()) {
+        return true;
+    }
+    const std::string folder = m_jobInfo.ConfigFolder();
+    const std::string pathIn = folder + "sRGB.icc";
+    const std::string pathOut = folder + "cms.icc";
+    LOGD("Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
+    m_pxImage->ColorTransform(pathIn.c_str(), pathOut.c_str());
+    return true;
+}
+
+void RbnType::SetCmdHandler(CmdHandler* handler) {
+    m_pCmdHandler = handler;
+}
+
+bool RbnType::IsRetransferModel() const {
+    return m_jobInfo.Printer() == PRINTER_ORCA || m_jobInfo.Printer() == PRINTER_PIKE;
+}
+
+bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& rect, bool bidi) {
+    const int64_t height = plane.GetHeight();
+    const int64_t rows = rect.bottom;
+    const int64_t first = IsRetransferModel() ? rect.top : height - (int64_t{rect.top} + rows);
+    if (first < 0 || rows < 0 || first + rows > height) {
+        LOGE("Band of %s outside its plane: first row %lld, rows %lld, height %lld", name,
+             static_cast<long long>(first), static_cast<long long>(rows),
+             static_cast<long long>(height));
+        return false;
+    }
+    const unsigned long size = static_cast<unsigned long>(rows) * plane.GetPitch();
+    return m_pCmdHandler->wrColor(name, static_cast<unsigned short>(rect.right),
+                                  static_cast<unsigned short>(rect.bottom),
+                                  static_cast<unsigned short>(rect.top), m_jobInfo.Ribbon(),
+                                  plane.GetScanLine(static_cast<int>(first)), size, bidi,
+                                  static_cast<print_type_e>(m_printType), PRINT_SIDE_DEFAULT);
+}
+
+bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
+    if (IsWhite(&m_imgK)) {
+        return true;
+    }
+    const bool bidi = m_jobInfo.Bidirection();
+    if (!IsRetransferModel() && !m_pCmdHandler->wrSetK(static_cast<unsigned short>(rect.left),
+                                                       static_cast<unsigned short>(rect.top),
+                                                       static_cast<unsigned short>(rect.right),
+                                                       static_cast<unsigned short>(rect.bottom),
+                                                       m_jobInfo.DpiModeMono(), bidi)) {
+        return false;
+    }
+    return SendBand(name, m_imgK, rect, bidi);
+}
+
+bool RbnType::BuildColorPlanes() {
+    if (!YMCToOutputSize()) {
+        return false;
+    }
+    ColorTransform();
+    return ExtractYMC();
+}
+
+bool RbnType::BuildColorAndBlackPlanes() {
+    if (!ExtractK(m_jobInfo.KValidMaskPath().c_str()) || !YMCToOutputSize()) {
+        return false;
+    }
+    KToOutputSize();
+    ColorTransform();
+    return ExtractYMC();
+}
+
+void RbnType::FormatMask(xImage& mask) const {
+    if (mask.GetWidth() > mask.GetHeight()) {
+        mask.Rotate(-90);
+    }
+    mask.Resample(m_pxImage->GetWidth(), m_pxImage->GetHeight(), IM_BOX);
+    if (mask.GetBpp() != 8) {
+        mask.ToGray();
+    }
+    // Masks are stored bottom row first; on 240/241 pages are not.
+    if (IsRetransferModel()) {
+        mask.FlipVertical();
+    }
+}
