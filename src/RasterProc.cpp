@@ -10,6 +10,14 @@
 #include <new>
 
 #include "Log/Logger.h"
+#include "Printer/PrinterHydra.h"
+#include "Printer/PrinterLyra.h"
+#include "Printer/PrinterOrca.h"
+#include "Printer/PrinterVela.h"
+#include "Render/RenderHydra.h"
+#include "Render/RenderLyra.h"
+#include "Render/RenderOrca.h"
+#include "Render/RenderVela.h"
 
 // CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -72,7 +80,7 @@ RasterProc::RasterProc(int argc, char** argv) : m_argc(argc), m_argv(argv) {
 }
 
 RasterProc::~RasterProc() {
-    // Card dispatch: delete the sequencer of an unfinished card.
+    m_pPrinter.reset();
     s_instance = nullptr;
     // Printer link: delete the command transport.
     zvlog::Manager::Instance().Stop();
@@ -93,7 +101,9 @@ bool RasterProc::Process() {
             }
             bool pageOk = PageProc();
             if (!pageOk) {
-                Fail("Page " + std::to_string(m_pageCount) + " could not be printed.");
+                // A job cancelled by SIGTERM did not fail.
+                if (!Canceled())
+                    Fail("Page " + std::to_string(m_pageCount) + " could not be printed.");
                 *s_Cancel = 1;
             }
             bool endOk = EndPage();
@@ -185,7 +195,16 @@ bool RasterProc::StartPage() {
     m_jobInfo.SetHeader(&m_header);
     LogPageHeader();
     // Printer link: in bidirectional mode, wait for a ready printer before the first page.
-    // Card dispatch: make the card's sequencer and give it the settings and the transport.
+    if (m_pPrinter == nullptr) {
+        m_pPrinter = CreatePrinter();
+        if (m_pPrinter == nullptr) {
+            Fail("No card sequencer for printer model " + std::to_string(m_jobInfo.Printer()) + ".");
+            return false;
+        }
+    }
+    // A sequencer spanning both pages of a duplex card must see the current page.
+    m_pPrinter->SetJobInfo(m_jobInfo);
+    m_pPrinter->SetCmdHandler(m_pCmdHandler);
     return true;
 }
 
@@ -194,13 +213,43 @@ bool RasterProc::PageProc() {
     std::unique_ptr<xImage> image = CreatePageImage();
     if (image == nullptr)
         return false;
-    // Card dispatch: render the image, hand it to the sequencer and print the card.
+    std::unique_ptr<Render> render = CreateRender();
+    if (render == nullptr) {
+        Fail("No renderer for printer model " + std::to_string(m_jobInfo.Printer()) + ".");
+        return false;
+    }
+    render->RenderPage(image.get());
+    render.reset();
+    LOGD("Delete render instance.");
+    if (!m_pPrinter->SetRibbon(image.get())) {
+        Fail("Page " + std::to_string(m_pageCount) + ": no ribbon handler for ribbon " +
+             std::to_string(m_jobInfo.Ribbon()) + ".");
+        return false;
+    }
+    // The sequencer's ribbon handler owns the image now.
+    image.release();
+    if (Canceled())
+        return false;
+    if (!m_pPrinter->Print()) {
+        Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
+        return false;
+    }
+    if (m_jobInfo.IsCardEndPage()) {
+        if (m_jobInfo.IsSimplex())
+            ReportSides(m_pageCount, m_pageCount);
+        else  // model 121 prints a duplex card from its front page only
+            ReportSides(m_pageCount - 1,
+                        m_jobInfo.Printer() == PRINTER_LYRA ? m_pageCount - 1 : m_pageCount);
+    }
     return true;
 }
 
 bool RasterProc::EndPage() {
     LOGD("EndPage method in.");
-    // Card dispatch: delete the sequencer when this page ends its card.
+    if (m_jobInfo.IsCardEndPage() && m_pPrinter != nullptr) {
+        m_pPrinter.reset();
+        LOGD("EndPage Delete printer instance.");
+    }
     // Printer link: in bidirectional mode, wait for a ready printer after the card.
     if (Canceled())
         return false;
@@ -210,7 +259,15 @@ bool RasterProc::EndPage() {
 
 void RasterProc::EndDoc() {
     LOGD("EndDoc method in.");
-    // Card dispatch: print a card left waiting for its back, then the printer link's check.
+    // A duplex job with an odd number of pages leaves its last card waiting for a back.
+    if (m_pPrinter != nullptr && !Canceled()) {
+        LOGD("Only one page but selected duplex, print last page");
+        if (m_pPrinter->PrintSimplex())
+            ReportSides(m_pageCount, m_pageCount);
+        else
+            Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
+        // Printer link: in bidirectional mode, wait for a ready printer after the card.
+    }
     if (m_pPPD != nullptr) {
         ppdClose(m_pPPD);
         m_pPPD = nullptr;
@@ -254,6 +311,55 @@ void RasterProc::LogPageHeader() {
     LOGD("cupsColorSpace = %d", h.cupsColorSpace);
     LOGD("cupsCompression = %d", h.cupsCompression);
     LOGD("string0 = %s", h.cupsString[0]);
+}
+
+std::unique_ptr<CardPrinter> RasterProc::CreatePrinter() {
+    switch (m_jobInfo.Printer()) {
+        case PRINTER_VELA:
+        case PRINTER_MIRA:
+        case PRINTER_NOVA:
+            LOGD("Create printer :Vela");
+            return std::make_unique<PrinterVela>(m_jobInfo);
+        case PRINTER_LYRA:
+            LOGD("Create printer :Lyra");
+            return std::make_unique<PrinterLyra>(m_jobInfo);
+        case PRINTER_ORCA:
+        case PRINTER_PIKE:
+            LOGD("Create printer :Orca");
+            return std::make_unique<PrinterOrca>(m_jobInfo);
+        case PRINTER_HYDRA:
+            LOGD("Create printer :Hydra");
+            return std::make_unique<PrinterHydra>(m_jobInfo);
+    }
+    LOGE("Create printer failed");
+    return nullptr;
+}
+
+std::unique_ptr<Render> RasterProc::CreateRender() {
+    switch (m_jobInfo.Printer()) {
+        case PRINTER_VELA:
+        case PRINTER_MIRA:
+        case PRINTER_NOVA:
+            LOGD("Create render :Vela");
+            return std::make_unique<RenderVela>(m_jobInfo);
+        case PRINTER_LYRA:
+            LOGD("Create render :Lyra");
+            return std::make_unique<RenderLyra>(m_jobInfo);
+        case PRINTER_ORCA:
+        case PRINTER_PIKE:
+            LOGD("Create render :Orca");
+            return std::make_unique<RenderOrca>(m_jobInfo);
+        case PRINTER_HYDRA:
+            LOGD("Create render :Hydra");
+            return std::make_unique<RenderHydra>(m_jobInfo);
+    }
+    LOGE("Create render failed");
+    return nullptr;
+}
+
+void RasterProc::ReportSides(int first, int last) {
+    for (int page = first; page <= last; ++page)
+        fprintf(stderr, "PAGE: %d 1\n", page);
 }
 
 std::unique_ptr<xImage> RasterProc::CreatePageImage() {

@@ -10,6 +10,8 @@
 
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
+#include "Printer/CardPrinter.h"
+#include "Render/Render.h"
 
 // Big-endian value of the first n bytes of p; n of 0 gives 0, more than 4 reads 4.
 uint32_t ByteToUint(const unsigned char* p, int n);
@@ -51,6 +53,11 @@ private:
     void EndDoc();
     void LogPageHeader();
     std::unique_ptr<xImage> CreatePageImage();
+    // Model tables of the card sequencers and the page renderers; null for an unknown model.
+    std::unique_ptr<CardPrinter> CreatePrinter();
+    std::unique_ptr<Render> CreateRender();
+    // CUPS page accounting of a printed card: one impression per side, pages first..last.
+    void ReportSides(int first, int last);
     bool Canceled() const { return *s_Cancel != 0; }
     // Keeps the first reason a job failed for; it is reported once, at the end of the job.
     void Fail(const std::string& reason);
@@ -65,6 +72,8 @@ private:
     ppd_file_t* m_pPPD = nullptr;
     int m_pageCount = 0;
     JobInfo m_jobInfo;
+    // The sequencer of the card being built; null between cards.
+    std::unique_ptr<CardPrinter> m_pPrinter;
     int m_argc;
     char** m_argv;
     std::string m_failure;

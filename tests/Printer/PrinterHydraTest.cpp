@@ -1,0 +1,107 @@
+#include "Printer/PrinterHydra.h"
+
+#include "SequencerKit.h"
+
+namespace {
+
+using namespace seqkit;
+using Tokens_t = std::vector<std::string>;
+
+const Tokens_t kSettings = {"RWEnter",      "RWCardType",           "RWPrintTemperature",
+                            "RWContrast",   "RWPrintSpeed",         "RWErasingTemperature",
+                            "RWLeave"};
+
+Tokens_t Join(std::initializer_list<Tokens_t> parts) {
+    Tokens_t out;
+    for (const Tokens_t& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct HydraCase {
+    const char* name;
+    bool duplex;
+    bool split;
+    int frontArea;
+    int backArea;
+    bool frontInk;
+    bool backInk;
+    Tokens_t expected;
+};
+
+// Colour handlers "F"/"B", rewritable handlers "RF"/"RB".
+bool PrintCard(Open<PrinterHydra>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
+               bool frontInk, bool backInk) {
+    seq.SetJobInfo(AtPage(job, 1));
+    seq.SetCmdHandler(t);
+    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
+    seq.Put2(CardPrinter::FRONT, new FakeRbn(job, "RF", false));
+    bool ok = seq.Print();
+    if (!duplex)
+        return ok;
+    EXPECT_TRUE(ok);
+    seq.SetJobInfo(AtPage(job, 2));
+    seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
+    seq.Put2(CardPrinter::BACK, new FakeRbn(job, "RB", false));
+    return seq.Print();
+}
+
+TEST(PrinterHydra, PrintsTheAreasEachSideSelects) {
+    const HydraCase cases[] = {
+        {"simplex, both areas", false, false, 0, 0, true, false,
+         Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Out"}})},
+        {"simplex, colour only, white page: no rewritable command", false, false, 1, 0, false,
+         false, {"Feed", "Out"}},
+        {"simplex, rewritable only, however inked", false, false, 2, 0, true, false,
+         Join({{"Feed"}, kSettings, {"Panel:RF", "Out"}})},
+        {"simplex never splits", false, true, 0, 0, true, false,
+         Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Out"}})},
+        {"duplex, both areas on both sides", true, false, 0, 0, true, true,
+         Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Turn0", "Panel:B"}, kSettings,
+               {"Panel:RB", "Out"}})},
+        {"duplex, front colour, back rewritable", true, false, 1, 2, true, true,
+         Join({{"Feed", "Panel:F", "Turn0"}, kSettings, {"Panel:RB", "Out"}})},
+        {"duplex, white back is still turned over", true, false, 1, 1, true, false,
+         {"Feed", "Panel:F", "Turn0", "Out"}},
+        {"duplex, split asks every handler for its part", true, true, 0, 0, true, true,
+         Join({{"Feed", "Panel:F-1"}, kSettings, {"Panel:RF-1", "Turn0", "Panel:B-2"},
+               kSettings, {"Panel:RB-2", "Out"}})},
+    };
+    for (const HydraCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobInfo job = Job(350, {{"DualSidePrinting", c.duplex},
+                                {"SplitRibbon", c.split},
+                                {"PrintArea", c.frontArea},
+                                {"PrintAreaB", c.backArea}});
+        RecordingTransport t(job.Printer());
+        Open<PrinterHydra> seq(job);
+        EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk));
+        EXPECT_EQ(Tokens(t), c.expected);
+    }
+}
+
+TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
+    for (int backArea : {0, 1}) {
+        JobInfo job = Job(350, {{"DualSidePrinting", 1}, {"SplitRibbon", 1}, {"PrintArea", 1},
+                                {"PrintAreaB", backArea}});
+        RecordingTransport t(job.Printer());
+        Open<PrinterHydra> seq(job);
+        LogCapture warnings(zvlog::kWarn);
+        EXPECT_TRUE(PrintCard(seq, job, t, true, true, true));
+        EXPECT_EQ(warnings.Count("rewritable area of a split duplex card is not written"),
+                  backArea == 0 ? 1 : 0);
+    }
+}
+
+// Only a missing panel, feed, turn-over or eject reply ends the card; the replies of
+// entering and leaving rewritable mode are not needed.
+TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
+    JobInfo job = Job(350, {{"Bidi", 1}});
+    RecordingTransport t(job.Printer());
+    ASSERT_TRUE(t.QueueReplies(2));  // feed and the colour panel only
+    Open<PrinterHydra> seq(job);
+    EXPECT_FALSE(PrintCard(seq, job, t, false, true, false));
+    EXPECT_EQ(Tokens(t), Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF"}}));
+}
+
+}  // namespace
