@@ -1,0 +1,193 @@
+#include "support/FilterRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+const char* const kFilterLogPath = "/tmp/zv_log/cp.log";
+
+std::vector<std::string> JobArgs(const std::string& options, const std::string& file) {
+    std::vector<std::string> args = {"1", "tester", "title", "1", options};
+    if (!file.empty())
+        args.push_back(file);
+    return args;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+namespace {
+
+// Moves the descriptor above the ones the child is about to fill.
+int Lift(int fd) {
+    return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10);
+}
+
+[[noreturn]] void StartChild(const FilterRun& run, int in, int out, int err, int back) {
+    in = Lift(in);
+    out = Lift(out);
+    err = Lift(err);
+    back = Lift(back);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (back >= 0) {
+        dup2(back, 3);
+    } else {
+        close(3);
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (strncmp(*e, "PPD=", 4) != 0)
+            env.emplace_back(*e);
+    }
+    if (run.ppd)
+        env.push_back("PPD=" + *run.ppd);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::vector<std::string> args = run.args;
+    args.insert(args.begin(), run.filter);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execve(run.filter.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+// Whether this child has logged `text`: lines of an earlier run may still be in the file until
+// the child empties it, but the child's main thread tags its lines with its pid.
+bool ChildLogged(pid_t pid, const std::string& text) {
+    char tag[32];
+    snprintf(tag, sizeof tag, "[%04d]", static_cast<int>(pid));
+    std::istringstream log(ReadFile(kFilterLogPath));
+    for (std::string line; std::getline(log, line);) {
+        if (line.find(tag) != std::string::npos && line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Drain(int& fd, std::string& sink) {
+    char buf[65536];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+        sink.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+}  // namespace
+
+FilterResult FilterRun::Run() const {
+    signal(SIGPIPE, SIG_IGN);
+    FilterResult result;
+    int inPipe[2], outPipe[2] = {-1, -1}, errPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+        return result;
+    if (stdoutFd < 0 && pipe2(outPipe, O_CLOEXEC) != 0)
+        return result;
+
+    pid_t pid = fork();
+    if (pid == 0)
+        StartChild(*this, inPipe[0], stdoutFd < 0 ? outPipe[1] : stdoutFd, errPipe[1],
+                   backChannelFd);
+    close(inPipe[0]);
+    close(errPipe[1]);
+    if (outPipe[1] >= 0)
+        close(outPipe[1]);
+    if (pid < 0) {
+        close(inPipe[1]);
+        close(errPipe[0]);
+        if (outPipe[0] >= 0)
+            close(outPipe[0]);
+        return result;
+    }
+
+    int inFd = inPipe[1];
+    int outFd = outPipe[0];
+    int errFd = errPipe[0];
+    fcntl(inFd, F_SETFL, O_NONBLOCK);
+    size_t written = 0;
+    if (input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
+    auto start = std::chrono::steady_clock::now();
+    bool termSent = false;
+    while (outFd >= 0 || errFd >= 0) {
+        int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count());
+        if (elapsed > timeoutMs) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (!termSent && ((termAfterMs >= 0 && elapsed >= termAfterMs) ||
+                          (!termAfterLog.empty() && ChildLogged(pid, termAfterLog)))) {
+            kill(pid, SIGTERM);
+            termSent = true;
+        }
+        pollfd fds[3];
+        nfds_t n = 0;
+        if (inFd >= 0)
+            fds[n++] = {inFd, POLLOUT, 0};
+        if (outFd >= 0)
+            fds[n++] = {outFd, POLLIN, 0};
+        if (errFd >= 0)
+            fds[n++] = {errFd, POLLIN, 0};
+        if (poll(fds, n, 10) <= 0)
+            continue;
+        for (nfds_t i = 0; i < n; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            if (fds[i].fd == inFd) {
+                ssize_t k = write(inFd, input.data() + written, input.size() - written);
+                if (k > 0)
+                    written += static_cast<size_t>(k);
+                if ((k < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+                    close(inFd);
+                    inFd = -1;
+                }
+            } else if (fds[i].fd == outFd) {
+                Drain(outFd, result.out);
+            } else {
+                Drain(errFd, result.err);
+            }
+        }
+    }
+    for (int fd : {inFd, outFd, errFd}) {
+        if (fd >= 0)
+            close(fd);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    result.log = ReadFile(kFilterLogPath);
+    return result;
+}

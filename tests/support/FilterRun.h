@@ -1,0 +1,43 @@
+// Runs the built filter as a child process and collects what it leaves behind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The filter's fixed log file.
+extern const char* const kFilterLogPath;
+
+struct FilterResult {
+    int exitStatus = -1;  // the exit code; -1 when the child did not exit by itself
+    int signal = 0;       // the signal that ended the child, if any
+    bool timedOut = false;
+    std::string out;  // standard output, unless the caller supplied its own descriptor
+    std::string err;
+    std::string log;  // the log file after the run
+};
+
+struct FilterRun {
+    // argv[1] onwards; argv[0] is the filter's path.
+    std::vector<std::string> args;
+    // The PPD environment variable; unset when empty.
+    std::optional<std::string> ppd;
+    // Written to the child's standard input, which is then closed.
+    std::string input;
+    // The child's standard output and fd 3 (the back channel), for a printer emulator.
+    // -1: standard output is captured into FilterResult::out and fd 3 is closed.
+    int stdoutFd = -1;
+    int backChannelFd = -1;
+    // SIGTERM once this text is in the log, or this many ms after the start.
+    std::string termAfterLog;
+    int termAfterMs = -1;
+    int timeoutMs = 60000;
+    std::string filter = ZAVCP_FILTER_PATH;
+
+    FilterResult Run() const;
+};
+
+// The spooler's arguments: job-id user title copies options, and the file when given.
+std::vector<std::string> JobArgs(const std::string& options = "", const std::string& file = "");
+
+std::string ReadFile(const std::string& path);
