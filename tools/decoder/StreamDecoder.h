@@ -61,7 +61,8 @@ enum class Problem {
     UnknownCommand,     // bytes that start no command; one event per run of them
     LengthBeyondInput,  // a length field claims more bytes than the stream holds
     BadChecksum,        // extended frame whose header or payload sum is wrong
-    BadValue,           // a setting command without its terminator or with bad digits
+    BadLength,          // a length field that does not fit its command
+    BadValue,           // a setting command with a bad word, digits or terminator
 };
 
 const char* CommandName(Command c);  // "FeedCard", ...
@@ -124,27 +125,35 @@ public:
                                         Options options = Options());
 
 private:
-    enum class Need { More, Done, Bad };
-    Need Step(bool atEnd);
-    Need DecodeBasic(bool atEnd);
-    Need DecodeSetting(bool atEnd);
-    Need DecodeExtended(bool atEnd);
-    Need DecodeRWData(bool atEnd);
-    bool StartsCommand(size_t at) const;
+    enum class Step { More, Done, Bad };
+    void Pump(bool atEnd);
+    Step Next(bool atEnd);
+    Step Basic(bool atEnd);
+    Step Setting(bool atEnd, size_t prefixLen, Command command);
+    Step Extended(bool atEnd);
+    Step RWData(bool atEnd, Command command);
+    // Bytes [0, n) of the undecoded input.
+    const unsigned char* At(size_t i) const { return m_buf.data() + m_pos + i; }
+    size_t Avail() const { return m_buf.size() - m_pos; }
+    bool StartsCommand(size_t i) const;
+    Step Truncated(bool atEnd, Command command);
     void Emit(Event e, size_t consumed);
     void FlushUnknown();
-    void Bitmap(const unsigned char* data, size_t len);
+    void TakeBitmap(const unsigned char* data, size_t n);
+    void EndBitmap(Problem problem);
 
     Options m_options;
-    std::vector<unsigned char> m_buf;  // bytes not yet decoded
-    uint64_t m_offset = 0;             // stream offset of m_buf[0]
+    std::vector<unsigned char> m_buf;  // input not yet decoded starts at m_pos
+    size_t m_pos = 0;
+    uint64_t m_offset = 0;  // stream offset of m_buf[m_pos]
     std::vector<Event> m_events;
-    // A colour-data bitmap being received.
+    // A bitmap being received after its colour-data header (m_pending).
     bool m_inBitmap = false;
     uint64_t m_bitmapLeft = 0;
-    uint32_t m_bitmapSum = 0;
+    unsigned int m_bitmapSum = 0;
+    unsigned int m_expectedSum = 0;
     Event m_pending;
-    // A run of undecodable bytes.
+    // A run of undecodable bytes not yet reported.
     uint64_t m_unknownStart = 0;
     uint64_t m_unknownLen = 0;
 };

@@ -1,0 +1,316 @@
+#include "Command/CmdHandler.h"
+
+#include <cups/sidechannel.h>
+#include <sys/select.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "Command/HeronQuill.h"
+#include "Log/Logger.h"
+
+namespace {
+
+constexpr int kBackChannelFd = 3;
+
+size_t WriteStdout(const unsigned char* data, size_t len) {
+    return std::fwrite(data, 1, len, stdout);
+}
+
+// The low 32 bits of an address, as the log lines print it.
+unsigned int Addr(const void* p) {
+    return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(p));
+}
+
+const unsigned char kSerialStart[] = {0x1B, 0x53, 0x73, 0x0D};
+const unsigned char kSetCardSurface[] = {0x1B, 0x53, 0x72, 0x0D};
+const unsigned char kCardOut[] = {0x1B, 0x53, 0x65, 0x0D};
+const unsigned char kImageData[] = {0x1B, 0x44, 0x62, 0x3B, 0x6B, 0x3B, 0x32, 0x3B};
+const unsigned char kEraseImageData[] = {0x1B, 0x44, 0x62, 0x3B, 0x6F, 0x3B, 0x32, 0x3B};
+const unsigned char kEnter[16] = {0x1C, 0x77, 0x81, 0x00, 0x08, 0x00, 0x00, 0x00, 0x03};
+const unsigned char kLeave[16] = {0x1C, 0x77, 0x81, 0x00, 0x08, 0x00, 0x00, 0x00, 0x02};
+const unsigned char kCr = 0x0D;
+
+}  // namespace
+
+CmdHandler::CmdHandler(printer_e model) : CmdHandler(model, WriteStdout, kReplyTimeout) {}
+
+CmdHandler::CmdHandler(printer_e model, Writer writer, std::chrono::milliseconds replyTimeout)
+    : m_pEncoder(model == PRINTER_PIKE ? new HeronQuill : new Quill),
+      m_printer(model),
+      m_replyLen(model == PRINTER_PIKE ? 22 : 8),
+      m_writer(std::move(writer)),
+      m_replyTimeout(replyTimeout) {
+    LOGD("CmdHandler, %x", Addr(m_pEncoder.get()));
+}
+
+CmdHandler::~CmdHandler() = default;
+
+bool CmdHandler::sendData(const unsigned char* data, unsigned long len) {
+    auto remaining = static_cast<int32_t>(len);
+    while (remaining > 0) {
+        size_t ask = remaining < static_cast<int32_t>(kChunk) ? remaining : kChunk;
+        size_t written = m_writer(data, ask);
+        if (written < ask) {
+            LOGD("Send data failed, write: %lu, written: %lu)", static_cast<unsigned long>(ask),
+                 static_cast<unsigned long>(written));
+            return false;
+        }
+        data += ask;
+        remaining -= static_cast<int32_t>(ask);
+    }
+    return true;
+}
+
+bool CmdHandler::sendCmd(Cmd& cmd) {
+    if (cmd.IsEmpty())
+        return false;
+    // Frames are numbered across the whole process, every command kind and card.
+    static unsigned char cmdNO = 0;
+    unsigned char* p = cmd.Data();
+    if (m_printer == PRINTER_PIKE && cmd.GetLen() >= HeronQuill::kHeaderLen &&
+        (p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned int>(p[3]) << 24) ==
+            HeronQuill::kMagic) {
+        p[8] = cmdNO++;
+        unsigned short sum = HeronQuill::Normal_Checksum(p, 16, 0);
+        p[16] = sum & 0xFF;
+        p[17] = sum >> 8;
+    }
+    return sendData(p, cmd.GetLen());
+}
+
+bool CmdHandler::recvData(unsigned char* buf, unsigned long& len) {
+    if (!buf)
+        return false;
+    std::fflush(stdout);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(kBackChannelFd, &readable);
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(m_replyTimeout).count();
+    timeval timeout{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+    int ready = select(kBackChannelFd + 1, &readable, nullptr, nullptr, &timeout);
+    if (ready < 0) {
+        LOGD("Fail to select!");
+        return false;
+    }
+    if (ready == 0) {
+        LOGD("Select time out!");
+        return false;
+    }
+    LOGD("data is available, code is %d!", ready);
+    ssize_t got = cupsBackChannelRead(reinterpret_cast<char*>(buf), len, us / 1e6);
+    if (got <= 0) {
+        LOGD("Receive data failed (cupsBackChannelRead failed)");
+        return false;
+    }
+    len = static_cast<unsigned long>(got);
+    return true;
+}
+
+bool CmdHandler::awaitReply(bool written, bool reply) {
+    if (!written || !reply)
+        return written;
+    unsigned char buf[64] = {};
+    unsigned long len = m_replyLen;
+    return recvData(buf, len);
+}
+
+bool CmdHandler::GetStatus(unsigned char* buf, unsigned long& len) {
+    LOGD("Get status");
+    Cmd cmd = m_pEncoder->MakeGetStatus();
+    return sendCmd(cmd) && recvData(buf, len);
+}
+
+bool CmdHandler::wFeedCard(send_card_type_e type) {
+    LOGD("Send feed card command, card type:%d, %x", type, Addr(m_pEncoder.get()));
+    Cmd cmd = m_pEncoder->MakeFeedCard(type);
+    LOGD("Send feed card command, len:%d", cmd.GetLen());
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wSetYMC(unsigned short x, unsigned short y, unsigned short width,
+                         unsigned short height, dpi_mode_e mode) {
+    LOGD("Send set ymc command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
+         mode);
+    Cmd cmd = m_pEncoder->MakeSetYMC(x, y, width, height, mode);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wSetK(unsigned short x, unsigned short y, unsigned short width,
+                       unsigned short height, dpi_mode_e mode) {
+    LOGD("Send set k command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
+         mode);
+    Cmd cmd = m_pEncoder->MakeSetK(x, y, width, height, mode);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wSetO(unsigned short x, unsigned short y, unsigned short width,
+                       unsigned short height, dpi_mode_e mode) {
+    LOGD("Send set O command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
+         mode);
+    Cmd cmd = m_pEncoder->MakeSetO(x, y, width, height, mode);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wColor(const char* name, unsigned short width, unsigned short height,
+                        unsigned short top, rbn_type_e rbn, const unsigned char* data,
+                        unsigned long size, print_type_e printType,
+                        print_side_type_e sideType) {
+    LOGD("Send %s color command, width:%d, height:%d, top:%d, rbnType:%d,             "
+         "colorData:%p, sizeofData:%lu, printType:%d, sideType:%d",
+         name ? name : "(null)", width, height, top, rbn, static_cast<const void*>(data), size,
+         printType, sideType);
+    if (!name || !data)
+        return false;
+    Cmd head =
+        m_pEncoder->MakeSendYMCHead(name, width, height, data, size, top, rbn, printType, sideType);
+    // The bitmap goes out as it stands: only the header is a frame to stamp.
+    return sendCmd(head) && sendData(data, size);
+}
+
+bool CmdHandler::wReverseCard(unsigned char value) {
+    LOGD("Send reverse card command");
+    Cmd cmd = m_pEncoder->MakeReverseCard(value);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wOutCard() {
+    LOGD("Send out card command");
+    Cmd cmd = m_pEncoder->MakeOutCard();
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wTransfer(unsigned char value) {
+    LOGD("Send transfer card command");
+    Cmd cmd = m_pEncoder->MakeTransfer(value);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wCardType(card_type_e type, unsigned char mode) {
+    LOGD("Send card type command, type:%d, mode:%d", type, mode);
+    Cmd cmd = m_pEncoder->MakeCardType(type, mode);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWCardType(rw_card_type_e type) {
+    LOGD("Send RW card type command");
+    Cmd cmd = Quill::MakeRWCardType(type);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWCardInput(rw_card_input_e input) {
+    LOGD("Send RW card input command");
+    Cmd cmd = Quill::MakeRWCardInput(input);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWCardOutput(rw_card_output_e output) {
+    LOGD("Send RW card output command");
+    Cmd cmd = Quill::MakeRWCardOutput(output);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWPrintTemperature(unsigned char value) {
+    LOGD("Send RW print temperature command");
+    Cmd cmd = Quill::MakePrintTemperature(value);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWContrast(unsigned char value) {
+    LOGD("Send RW Contrast command");
+    Cmd cmd = Quill::MakeContrast(value);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWPrintSpeed(unsigned char value) {
+    LOGD("Send RW print speed command");
+    Cmd cmd = Quill::MakePrintSpeed(value);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWErasingTemperature(unsigned char value) {
+    LOGD("Send RW erasing temperature command");
+    Cmd cmd = Quill::MakeErasingTemperature(value);
+    return sendCmd(cmd);
+}
+
+bool CmdHandler::wRWSerialStart() {
+    LOGD("Send RW serial start command");
+    return sendData(kSerialStart, sizeof kSerialStart);
+}
+
+bool CmdHandler::wRWSetCardSurface() {
+    LOGD("Send RW set card surface command");
+    return sendData(kSetCardSurface, sizeof kSetCardSurface);
+}
+
+bool CmdHandler::wRWImageData(const unsigned char* data, int n) {
+    LOGD("Send RW image data command");
+    return sendData(kImageData, sizeof kImageData) && sendData(data, n) && sendData(&kCr, 1);
+}
+
+bool CmdHandler::wRWEraseImageData(const unsigned char* data, int n) {
+    LOGD("Send RW erase image data command");
+    return sendData(kEraseImageData, sizeof kEraseImageData) && sendData(data, n) &&
+           sendData(&kCr, 1);
+}
+
+bool CmdHandler::wRWCardOut() {
+    LOGD("Send RW card out command");
+    return sendData(kCardOut, sizeof kCardOut);
+}
+
+bool CmdHandler::wRWEnter() {
+    LOGD("Send RW enter command");
+    return sendData(kEnter, sizeof kEnter);
+}
+
+bool CmdHandler::wRWLeave() {
+    LOGD("Send RW leave command");
+    return sendData(kLeave, sizeof kLeave);
+}
+
+bool CmdHandler::wrFeedCard(bool reply, send_card_type_e type) {
+    return awaitReply(wFeedCard(type), reply);
+}
+
+bool CmdHandler::wrSetYMC(unsigned short x, unsigned short y, unsigned short width,
+                          unsigned short height, dpi_mode_e mode, bool reply) {
+    return awaitReply(wSetYMC(x, y, width, height, mode), reply);
+}
+
+bool CmdHandler::wrSetK(unsigned short x, unsigned short y, unsigned short width,
+                        unsigned short height, dpi_mode_e mode, bool reply) {
+    return awaitReply(wSetK(x, y, width, height, mode), reply);
+}
+
+bool CmdHandler::wrSetO(unsigned short x, unsigned short y, unsigned short width,
+                        unsigned short height, dpi_mode_e mode, bool reply) {
+    return awaitReply(wSetO(x, y, width, height, mode), reply);
+}
+
+bool CmdHandler::wrColor(const char* name, unsigned short width, unsigned short height,
+                         unsigned short top, rbn_type_e rbn, const unsigned char* data,
+                         unsigned long size, bool reply, print_type_e printType,
+                         print_side_type_e sideType) {
+    return awaitReply(wColor(name, width, height, top, rbn, data, size, printType, sideType),
+                      reply);
+}
+
+bool CmdHandler::wrReverseCard(bool reply, unsigned char value) {
+    return awaitReply(wReverseCard(value), reply);
+}
+
+bool CmdHandler::wrOutCard(bool reply) { return awaitReply(wOutCard(), reply); }
+
+bool CmdHandler::wrTransfer(bool reply, unsigned char value) {
+    return awaitReply(wTransfer(value), reply);
+}
+
+bool CmdHandler::wrCardType(card_type_e type, unsigned char mode, bool reply) {
+    return awaitReply(wCardType(type, mode), reply);
+}
+
+bool CmdHandler::wrRWEnter(bool reply) { return awaitReply(wRWEnter(), reply); }
+
+bool CmdHandler::wrRWLeave(bool reply) { return awaitReply(wRWLeave(), reply); }

@@ -1,0 +1,74 @@
+#include "support/RecordingTransport.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int kBackChannelFd = 3;
+}
+
+BackChannel::BackChannel() {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return;
+    m_saved = fcntl(kBackChannelFd, F_DUPFD_CLOEXEC, 10);
+    if (dup2(pair[1], kBackChannelFd) < 0) {
+        close(pair[0]);
+        close(pair[1]);
+        return;
+    }
+    close(pair[1]);
+    m_printer = pair[0];
+}
+
+BackChannel::~BackChannel() {
+    if (m_printer < 0)
+        return;
+    close(m_printer);
+    if (m_saved >= 0) {
+        dup2(m_saved, kBackChannelFd);
+        close(m_saved);
+    } else {
+        close(kBackChannelFd);
+    }
+}
+
+bool BackChannel::Queue(const std::vector<unsigned char>& reply) {
+    return m_printer >= 0 &&
+           write(m_printer, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+}
+
+bool BackChannel::Queue(size_t len, unsigned char fill) {
+    return Queue(std::vector<unsigned char>(len, fill));
+}
+
+RecordingTransport::RecordingTransport(printer_e model, std::chrono::milliseconds replyTimeout)
+    : m_handler(
+          model, [this](const unsigned char* data, size_t len) { return Write(data, len); },
+          replyTimeout) {}
+
+size_t RecordingTransport::Write(const unsigned char* data, size_t len) {
+    size_t n = len;
+    if (m_limited) {
+        n = std::min(len, m_limit);
+        m_limit -= n;
+    }
+    m_writes.push_back(len);
+    m_bytes.insert(m_bytes.end(), data, data + n);
+    return n;
+}
+
+bool RecordingTransport::QueueReplies(int count) {
+    for (int i = 0; i < count; ++i)
+        if (!m_channel.Queue(m_handler.ReplyLen()))
+            return false;
+    return true;
+}
+
+std::vector<zvdec::Event> RecordingTransport::Decode() const {
+    return zvdec::StreamDecoder::DecodeAll(m_bytes.data(), m_bytes.size());
+}
