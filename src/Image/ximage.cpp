@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Image/xhalftone.h"
 #include "Log/Logger.h"
 
 unsigned xImage::RoundDepth(unsigned bitsPerPixel) {
@@ -238,5 +239,29 @@ bool xImage::Invert() {
         e.green = static_cast<uint8_t>(255 - e.green);
         e.red = static_cast<uint8_t>(255 - e.red);
     }
+    return true;
+}
+
+// Two levels in place, 1 bit with entry 0 black: 0 Floyd-Steinberg, 1 the clustered 6 x 6
+// table, 2 threshold at 128; other modes and 1-bit images unchanged. Always true.
+bool xImage::Dither(int mode) {
+    if (mode == 2) {
+        Thresdhold(128);
+    } else if ((mode == 0 || mode == 1) && !IsEmpty() && m_bpp != 1) {
+        ToGray();
+        xImage bits;
+        bits.Create(m_width, m_height, 1);
+        bits.SetBlackWhitePalette();
+        bits.SetResolution(m_xDpi, m_yDpi);
+        if (mode == 0) {
+            halftone::DiffuseErrors(*this, bits);
+        } else {
+            halftone::ClusteredDither(*this, bits);
+        }
+        Swap(bits);
+    }
+    LOGD("Size of image after dither: %d, width: %d, height: %d, pitch: %d",
+         static_cast<int>(GetDataSize()), static_cast<int>(m_width), static_cast<int>(m_height),
+         static_cast<int>(m_pitch));
     return true;
 }

@@ -1,0 +1,311 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Image/ximage.h"
+
+namespace {
+
+// The stored mask byte that counts as `level`: a mask whose palette entry 0 is not black is
+// read inverted.
+uint8_t StoredLevel(const xImage& mask, uint8_t level) {
+    return mask.GetColorType() == 1 ? level : static_cast<uint8_t>(255 - level);
+}
+
+// All b (1 or 3) bytes of a pixel.
+inline void FillPixel(uint8_t* p, unsigned b, uint8_t fill) {
+    p[0] = fill;
+    if (b == 3) {
+        p[1] = fill;
+        p[2] = fill;
+    }
+}
+
+bool SameSize(const xImage& a, const xImage& b) {
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
+}
+
+// Index of the first of `n` bytes that is not `bg`, or n.
+size_t FirstOther(const uint8_t* p, size_t n, uint8_t bg) {
+    size_t i = 0;
+    const uint64_t pattern = 0x0101010101010101ull * bg;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        memcpy(&word, p + i, 8);
+        if (word != pattern) {
+            break;
+        }
+    }
+    while (i < n && p[i] == bg) {
+        ++i;
+    }
+    return i;
+}
+
+// The union of the city-block diamonds of `radius` around the source pixels, by a two-pass
+// distance transform: `sources(y, d)` sets d[x] to 0 at the sources of row y and leaves the cap
+// elsewhere; it runs in the first pass, top to bottom, before any `paint(y, d)` call, which
+// gets each row's final distances bottom to top.
+template <typename D, typename Sources, typename Paint>
+void DiamondUnion(unsigned width, unsigned height, unsigned radius, Sources sources, Paint paint) {
+    const unsigned cap = radius + 1;
+    std::vector<D> dist(static_cast<size_t>(width) * height, static_cast<D>(cap));
+    for (unsigned y = 0; y < height; ++y) {
+        D* d = &dist[static_cast<size_t>(y) * width];
+        sources(y, d);
+        const D* up = y > 0 ? d - width : nullptr;
+        unsigned left = cap;
+        for (unsigned x = 0; x < width; ++x) {
+            unsigned v = std::min<unsigned>(d[x], left + 1);
+            if (up) {
+                v = std::min<unsigned>(v, up[x] + 1u);
+            }
+            v = std::min(v, cap);
+            d[x] = static_cast<D>(v);
+            left = v;
+        }
+    }
+    for (unsigned y = height; y-- > 0;) {
+        D* d = &dist[static_cast<size_t>(y) * width];
+        const D* down = y + 1 < height ? d + width : nullptr;
+        unsigned right = cap;
+        for (unsigned x = width; x-- > 0;) {
+            unsigned v = std::min<unsigned>(d[x], right + 1);
+            if (down) {
+                v = std::min<unsigned>(v, down[x] + 1u);
+            }
+            v = std::min(v, cap);
+            d[x] = static_cast<D>(v);
+            right = v;
+        }
+        paint(y, static_cast<const D*>(d));
+    }
+}
+
+// Distances never need to exceed the image's own city-block extent, so the radius is cut to it
+// and the narrowest counter that holds it is used.
+template <typename Sources, typename Paint>
+void DiamondUnion(unsigned width, unsigned height, unsigned radius, Sources sources, Paint paint) {
+    radius = std::min(radius, width + height);
+    if (radius < std::numeric_limits<uint8_t>::max()) {
+        DiamondUnion<uint8_t>(width, height, radius, sources, paint);
+    } else if (radius < std::numeric_limits<uint16_t>::max()) {
+        DiamondUnion<uint16_t>(width, height, radius, sources, paint);
+    } else {
+        DiamondUnion<uint32_t>(width, height, radius, sources, paint);
+    }
+}
+
+}  // namespace
+
+// Pure-black pixels of this 8- or 24-bit page where the (same-size 8-bit) mask counts 0, or all
+// without a mask, become 255 in the recreated 8-bit `black` and white here.
+bool xImage::ExtractBlack(xImage* mask, xImage* black) {
+    if (!black || m_bpp < 8) {
+        return false;
+    }
+    if (mask && (mask->GetBpp() != 8 || !SameSize(*mask, *this))) {
+        return false;
+    }
+    black->Create(m_width, m_height, 8);
+    const unsigned b = m_bpp / 8;
+    const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
+    for (unsigned y = 0; y < m_height; ++y) {
+        uint8_t* px = GetScanLine(static_cast<int>(y));
+        uint8_t* k = black->GetScanLine(static_cast<int>(y));
+        const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
+        for (unsigned x = 0; x < m_width; ++x, px += b) {
+            bool pureBlack = b == 1 ? px[0] == 0 : (px[0] | px[1] | px[2]) == 0;
+            if (pureBlack && (!m || m[x] == moveAt)) {
+                k[x] = 255;
+                FillPixel(px, b, 0xFF);
+            }
+        }
+    }
+    return true;
+}
+
+// Recreates three 8-bit ink planes of this 24-bit page's size: 255 minus blue, green and red.
+bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
+    if (!yellow || !magenta || !cyan || m_bpp != 24) {
+        return false;
+    }
+    xImage* planes[3] = {yellow, magenta, cyan};
+    for (xImage* plane : planes) {
+        plane->Create(m_width, m_height, 8);
+    }
+    for (unsigned y = 0; y < m_height; ++y) {
+        const uint8_t* px = GetScanLine(static_cast<int>(y));
+        uint8_t* rows[3];
+        for (int p = 0; p < 3; ++p) {
+            rows[p] = planes[p]->GetScanLine(static_cast<int>(y));
+        }
+        for (unsigned x = 0; x < m_width; ++x, px += 3) {
+            rows[0][x] = static_cast<uint8_t>(255 - px[0]);
+            rows[1][x] = static_cast<uint8_t>(255 - px[1]);
+            rows[2][x] = static_cast<uint8_t>(255 - px[2]);
+        }
+    }
+    return true;
+}
+
+// Inclusive corners of the pixels that differ from white (or black); {w-1, h-1, 0, 0} when none
+// does (always below 8 bits), {0, 0, 0, 0} when empty.
+tagXRECT xImage::GetValidRect(bool blackBackground) const {
+    if (IsEmpty()) {
+        return tagXRECT{0, 0, 0, 0};
+    }
+    tagXRECT r{static_cast<int32_t>(m_width) - 1, static_cast<int32_t>(m_height) - 1, 0, 0};
+    const unsigned b = m_bpp / 8;
+    if (b == 0) {
+        return r;
+    }
+    const uint8_t bg = blackBackground ? 0x00 : 0xFF;
+    const size_t n = static_cast<size_t>(m_width) * b;
+    for (unsigned y = 0; y < m_height; ++y) {
+        const uint8_t* row = GetScanLine(static_cast<int>(y));
+        size_t first = FirstOther(row, n, bg);
+        if (first == n) {
+            continue;
+        }
+        size_t last = n - 1;
+        while (row[last] == bg) {
+            --last;
+        }
+        r.left = std::min(r.left, static_cast<int32_t>(first / b));
+        r.right = std::max(r.right, static_cast<int32_t>(last / b));
+        r.top = std::min(r.top, static_cast<int32_t>(y));
+        r.bottom = static_cast<int32_t>(y);
+    }
+    return r;
+}
+
+// In place on an 8- or 24-bit image: every pixel where the same-size 8-bit mask does not count
+// `valid`, or within city-block `radius` of one when radius > 0, gets `fill` in all its bytes.
+bool xImage::CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill) {
+    if (!mask || IsEmpty() || m_bpp < 8 || mask->GetBpp() != 8 || !SameSize(*mask, *this)) {
+        return false;
+    }
+    const unsigned b = m_bpp / 8;
+    const uint8_t keep = StoredLevel(*mask, static_cast<uint8_t>(valid));
+    if (radius <= 0) {
+        for (unsigned y = 0; y < m_height; ++y) {
+            const uint8_t* m = mask->GetScanLine(static_cast<int>(y));
+            uint8_t* row = GetScanLine(static_cast<int>(y));
+            for (unsigned x = 0; x < m_width; ++x) {
+                if (m[x] != keep) {
+                    FillPixel(row + x * b, b, fill);
+                }
+            }
+        }
+        return true;
+    }
+    const unsigned r = static_cast<unsigned>(radius);
+    DiamondUnion(
+        m_width, m_height, r,
+        [&](unsigned y, auto* d) {
+            const uint8_t* m = mask->GetScanLine(static_cast<int>(y));
+            for (unsigned x = 0; x < m_width; ++x) {
+                if (m[x] != keep) {
+                    d[x] = 0;
+                }
+            }
+        },
+        [&](unsigned y, const auto* d) {
+            uint8_t* row = GetScanLine(static_cast<int>(y));
+            for (unsigned x = 0; x < m_width; ++x) {
+                if (d[x] <= r) {
+                    FillPixel(row + x * b, b, fill);
+                }
+            }
+        });
+    return true;
+}
+
+// In place on an 8-bit image: every pixel within city-block `radius` of a pixel that is not
+// 255 - `value` but has such a 4-neighbour becomes `value`. Decisions read the image as it was.
+bool xImage::EnlargeWhite(int radius, unsigned char value) {
+    if (IsEmpty() || m_bpp != 8) {
+        return false;
+    }
+    if (radius < 0) {
+        return true;
+    }
+    const uint8_t other = static_cast<uint8_t>(255 - value);
+    const unsigned r = static_cast<unsigned>(radius);
+    const unsigned w = m_width;
+    // Sources are read in the first pass, before anything is painted.
+    DiamondUnion(
+        w, m_height, r,
+        [&](unsigned y, auto* d) {
+            const uint8_t* row = GetScanLine(static_cast<int>(y));
+            const uint8_t* up = y > 0 ? row - m_pitch : row;
+            const uint8_t* down = y + 1 < m_height ? row + m_pitch : row;
+            for (unsigned x = 0; x < w; ++x) {
+                bool edge = up[x] == other || down[x] == other || (x > 0 && row[x - 1] == other) ||
+                            (x + 1 < w && row[x + 1] == other);
+                if (row[x] != other && edge) {
+                    d[x] = 0;
+                }
+            }
+        },
+        [&](unsigned y, const auto* d) {
+            uint8_t* row = GetScanLine(static_cast<int>(y));
+            for (unsigned x = 0; x < w; ++x) {
+                if (d[x] <= r) {
+                    row[x] = value;
+                }
+            }
+        });
+    return true;
+}
+
+// Shifts an 8- or 24-bit image by dx columns and dy stored rows, in place; the vacated area
+// becomes white on a grey image (entry 0 black), else 0.
+bool xImage::Offset(int dx, int dy) {
+    if (IsEmpty() || (m_bpp != 8 && m_bpp != 24)) {
+        return false;
+    }
+    const uint8_t fill = (m_bpp == 8 && GetColorType() == 1) ? 0xFF : 0x00;
+    std::vector<unsigned char> shifted(m_bits.size(), fill);
+    const int64_t w = m_width;
+    const int64_t h = m_height;
+    const int64_t x0 = std::max<int64_t>(0, -int64_t{dx});
+    const int64_t x1 = std::min<int64_t>(w, w - dx);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t{dy});
+    const int64_t y1 = std::min<int64_t>(h, h - dy);
+    const unsigned b = m_bpp / 8;
+    for (int64_t y = y0; y < y1 && x0 < x1; ++y) {
+        memcpy(&shifted[static_cast<size_t>((y + dy) * m_pitch + (x0 + dx) * b)],
+               &m_bits[static_cast<size_t>(y * m_pitch + x0 * b)],
+               static_cast<size_t>((x1 - x0) * b));
+    }
+    m_bits.swap(shifted);
+    return true;
+}
+
+// The first `bytesPerRow` bytes (0: the row without padding) of at most `maxRows` rows (0: all),
+// back to back, complemented when `invert`. False, array untouched, when a row is too short.
+bool xImage::ExtractValidBytes(std::vector<unsigned char>& bytes, bool invert, unsigned bytesPerRow,
+                               unsigned maxRows) const {
+    if (bytesPerRow > m_pitch) {
+        return false;
+    }
+    const unsigned perRow =
+        bytesPerRow ? bytesPerRow
+                    : static_cast<unsigned>((static_cast<uint64_t>(m_width) * m_bpp + 7) / 8);
+    const unsigned rows = maxRows ? std::min(m_height, maxRows) : m_height;
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(rows) * perRow);
+    for (unsigned y = 0; y < rows; ++y) {
+        const uint8_t* row = GetScanLine(static_cast<int>(y));
+        bytes.insert(bytes.end(), row, row + perRow);
+    }
+    if (invert) {
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(255 - byte);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Ribbon/RbnYMCK.h"
+#include "Ribbon/RbnYMCKK.h"
+#include "support/RecordingTransport.h"
+#include "support/TestJob.h"
+
+namespace {
+
+// A card of `height` rows: yellow in rows 100-199, pure black in rows 300-399, white elsewhere.
+xImage* YellowAndBlackPage(unsigned width, unsigned height) {
+    auto* page = new xImage();
+    page->Create(width, height, 24);
+    memset(page->GetBits(), 0xFF, page->GetDataSize());
+    for (int r = 100; r < 200; ++r) {
+        unsigned char* row = page->GetScanLine(r);
+        for (unsigned c = 0; c < width; ++c) {
+            row[3 * c] = 0;  // no blue
+        }
+    }
+    memset(page->GetScanLine(300), 0, static_cast<size_t>(page->GetPitch()) * 100);
+    return page;
+}
+
+enum class Ribbon { YMCK, YMCKK };
+enum class Send { One, First, Second };
+
+struct CardCase {
+    const char* name;
+    Ribbon ribbon;
+    int model;
+    TestJob::Options options;
+    int page;
+    Send send;
+    std::string sequence;
+    int printType;
+    bool blackInColour;  // the black rows print as a Y, M, C mix
+};
+
+const TestJob::Options kSplitDuplex = {{"DualSidePrinting", 1}, {"SplitRibbon", 1}};
+const TestJob::Options kSplitDuplexMono = {
+    {"DualSidePrinting", 1}, {"SplitRibbon", 1}, {"MonoPrint", 1}};
+
+const CardCase kCards[] = {
+    {"Simplex", Ribbon::YMCK, 120, {}, 1, Send::One, "SetYMC Yellow SetK Black", 0, false},
+    // Split on a simplex card changes only the print type.
+    {"SimplexSplit",
+     Ribbon::YMCK,
+     120,
+     {{"SplitRibbon", 1}},
+     1,
+     Send::One,
+     "SetYMC Yellow SetK Black",
+     1,
+     false},
+    {"MonoPrint", Ribbon::YMCK, 122, {{"MonoPrint", 1}}, 1, Send::One, "SetK Black", 0, false},
+    {"DuplexWithoutSplitBack",
+     Ribbon::YMCK,
+     123,
+     {{"DualSidePrinting", 1}},
+     2,
+     Send::One,
+     "SetYMC Yellow SetK Black",
+     0,
+     false},
+    {"SplitFrontIsColourOnly", Ribbon::YMCK, 120, kSplitDuplex, 1, Send::First,
+     "SetYMC Yellow Magenta Cyan", 1, true},
+    {"SplitBackIsBlackOnly", Ribbon::YMCK, 120, kSplitDuplex, 2, Send::Second, "SetK Black", 1,
+     false},
+    {"SplitMonoFrontSendsNothing", Ribbon::YMCK, 120, kSplitDuplexMono, 1, Send::First, "", 1,
+     false},
+    {"SplitMonoBack", Ribbon::YMCK, 120, kSplitDuplexMono, 2, Send::Second, "SetK Black", 1, false},
+    {"RetransferHasNoAreaCommands", Ribbon::YMCK, 240, {}, 1, Send::One, "Yellow Black", 0, false},
+    // The second black panel lets the split front keep its black.
+    {"KKSplitFrontPrintsAll", Ribbon::YMCKK, 120, kSplitDuplex, 1, Send::First,
+     "SetYMC Yellow SetK Black", 1, false},
+    {"KKSplitBackIsBlackOnly", Ribbon::YMCKK, 120, kSplitDuplex, 2, Send::Second, "SetK Black", 1,
+     false},
+    {"KKSimplex", Ribbon::YMCKK, 350, {}, 1, Send::One, "SetYMC Yellow SetK Black", 0, false},
+};
+
+std::string Sequence(const std::vector<zvdec::Event>& events) {
+    std::string out;
+    for (const zvdec::Event& e : events) {
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += e.command == zvdec::Command::ColorData ? e.text : zvdec::CommandName(e.command);
+    }
+    return out;
+}
+
+const zvdec::Event* Panel(const std::vector<zvdec::Event>& events, const std::string& name) {
+    for (const zvdec::Event& e : events) {
+        if (e.command == zvdec::Command::ColorData && e.text == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+// Value of the panel's byte at `row`, column 10 (the panels have no row filler).
+int At(const zvdec::Event& panel, int row) {
+    return panel.bitmap.at(static_cast<size_t>(row) * panel.Param("width") + 10);
+}
+
+std::unique_ptr<RbnType> Make(Ribbon ribbon, const JobInfo& info, xImage* page) {
+    if (ribbon == Ribbon::YMCKK) {
+        return std::make_unique<RbnYMCKK>(info, page);
+    }
+    return std::make_unique<RbnYMCK>(info, page);
+}
+
+class RbnYMCKCard : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(RbnYMCKCard, BuildsAndSendsThePanelsOfTheSide) {
+    const CardCase& c = GetParam();
+    const bool retransfer = c.model == 240;
+    const unsigned width = retransfer ? 1324 : 656;
+    const unsigned height = retransfer ? 2112 : 1016;
+    TestJob job(c.model, c.options);
+    job.Page(c.page, width, height, retransfer ? 600 : 300, retransfer ? 600 : 300);
+    RecordingTransport transport(static_cast<printer_e>(c.model));
+    std::unique_ptr<RbnType> handler =
+        Make(c.ribbon, job.Info(), YellowAndBlackPage(width, height));
+    handler->SetJobInfo(job.Info());
+    handler->SetCmdHandler(transport);
+    handler->CombiMask(nullptr);
+    handler->CreatePage();
+
+    const bool sent = c.send == Send::One     ? handler->SendOnePage()
+                      : c.send == Send::First ? handler->SendSplitFirstPart()
+                                              : handler->SendSplitSecondPart();
+
+    ASSERT_TRUE(sent);
+    std::vector<zvdec::Event> events = transport.Decode();
+    ASSERT_EQ(Sequence(events), c.sequence);
+    for (const zvdec::Event& e : events) {
+        if (e.command == zvdec::Command::ColorData) {
+            EXPECT_EQ(e.Param("printType"), c.printType) << e.text;
+            EXPECT_EQ(e.Param("width"), width);
+            EXPECT_EQ(e.Param("height"), height);
+        }
+    }
+    if (const zvdec::Event* yellow = Panel(events, "Yellow")) {
+        EXPECT_EQ(At(*yellow, 150), 255);
+        EXPECT_EQ(At(*yellow, 350), c.blackInColour ? 255 : 0);
+        EXPECT_EQ(At(*yellow, 600), 0);
+    }
+    if (const zvdec::Event* cyan = Panel(events, "Cyan")) {
+        EXPECT_EQ(At(*cyan, 150), 0);
+        EXPECT_EQ(At(*cyan, 350), 255);
+    }
+    if (const zvdec::Event* black = Panel(events, "Black")) {
+        EXPECT_EQ(At(*black, 350), 255);
+        EXPECT_EQ(At(*black, 600), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RbnYMCKCard, ::testing::ValuesIn(kCards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 300 x 600 colour: the page is upscaled to 656 x 2032 for Y, M, C; black keeps 1016 rows,
+// taken before the page was scaled.
+TEST(RbnYMCK, ColourAndBlackGoToTheirOwnOutputSizes) {
+    TestJob job(120, {{"ResolutionColor", 2}});
+    job.Page(1, 656, 1016);
+    RecordingTransport transport(PRINTER_VELA);
+    RbnYMCK handler(job.Info(), YellowAndBlackPage(656, 1016));
+    handler.SetCmdHandler(transport);
+    handler.CreatePage();
+
+    ASSERT_TRUE(handler.SendOnePage());
+
+    std::vector<zvdec::Event> events = transport.Decode();
+    ASSERT_EQ(Sequence(events), "SetYMC Yellow SetK Black");
+    EXPECT_EQ(events[0].Param("height"), 2032);
+    EXPECT_EQ(events[0].Param("mode"), DPI_MODE_600);
+    EXPECT_EQ(events[1].Param("height"), 2032);
+    EXPECT_GT(At(events[1], 300), 200);
+    EXPECT_EQ(At(events[1], 700), 0);
+    EXPECT_EQ(events[2].Param("height"), 1016);
+    EXPECT_EQ(events[2].Param("mode"), DPI_MODE_300);
+    EXPECT_EQ(events[3].Param("height"), 1016);
+    EXPECT_EQ(At(events[3], 350), 255);
+}
+
+}  // namespace

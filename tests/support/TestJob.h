@@ -1,0 +1,33 @@
+// Job settings for unit tests: a PPD with the given option values is written, opened and
+// decoded the way the filter decodes its queue's PPD, and a page header is attached.
+#pragma once
+
+#include <cups/raster.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Job/JobInfo.h"
+
+class TestJob {
+public:
+    using Options = std::vector<std::pair<std::string, int>>;
+
+    // `options` are PPD keywords with the number their one choice carries.
+    TestJob(int model, const Options& options);
+    // The settings point at this object's page header.
+    TestJob(const TestJob&) = delete;
+    TestJob& operator=(const TestJob&) = delete;
+
+    // Page `page` of `width` x `height` pixels at `xDpi` x `yDpi` (cupsWidth, cupsHeight and
+    // HWResolution of the header).
+    TestJob& Page(int page, unsigned width, unsigned height, unsigned xDpi = 300,
+                  unsigned yDpi = 300);
+
+    const JobInfo& Info() const { return m_info; }
+
+private:
+    cups_page_header2_s m_header{};
+    JobInfo m_info;
+};
