@@ -28,6 +28,11 @@ const ModelRow kModels[] = {
     {PRINTER_HYDRA, "HydraDriver/Filter/", 656, 1016, 300},
 };
 
+std::string& ConfigRoot() {
+    static std::string root = ZAVCP_CONFIG_ROOT;
+    return root;
+}
+
 const ModelRow* FindModel(int model) {
     for (const ModelRow& row : kModels) {
         if (row.model == model)
@@ -272,7 +277,11 @@ unsigned JobInfo::OutputMonoHeight() const {
 
 std::string JobInfo::ConfigFolder() const {
     const ModelRow* row = FindModel(m_printer);
-    return row != nullptr ? std::string(ZAVCP_CONFIG_ROOT) + row->folder : std::string();
+    return row != nullptr ? ConfigRoot() + row->folder : std::string();
+}
+
+void JobInfo::SetConfigRoot(const std::string& root) {
+    ConfigRoot() = root;
 }
 
 std::string JobInfo::KValidMaskPath() const {

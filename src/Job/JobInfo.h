@@ -147,6 +147,9 @@ public:
 
     // The model's folder of masks and colour profiles; empty for an unknown model.
     std::string ConfigFolder() const;
+    // Moves the root of every model's folder (ZAVCP_CONFIG_ROOT until then); tests point it
+    // at a scratch folder.
+    static void SetConfigRoot(const std::string& root);
     std::string KValidMaskPath() const;
 
 private:

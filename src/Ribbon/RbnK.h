@@ -1,0 +1,21 @@
+// Black-only ribbon: every page is built black only and sent as one "Black" band.
+#pragma once
+
+#include "Ribbon/RbnType.h"
+
+class RbnK : public RbnType {
+public:
+    RbnK(JobInfo const& info, xImage* page);
+
+    // Black only, whatever the mono setting.
+    bool CreatePage() override;
+    // The band of inked rows of the K plane, across its full width; nothing for a white one.
+    bool SendOnePage() override;
+    // Each side of a split card prints its own black band.
+    bool SendSplitFirstPart() override;
+    bool SendSplitSecondPart() override;
+
+    // The print area of the rows of `plane` that hold ink, across the full width, placed by
+    // `model`'s band rule. `plane` must not be white.
+    static tagXRECT InkedBand(const xImage& plane, printer_e model);
+};

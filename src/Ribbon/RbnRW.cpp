@@ -1,0 +1,84 @@
+#include "Ribbon/RbnRW.h"
+
+#include <algorithm>
+
+#include "Command/CmdHandler.h"
+#include "Log/Logger.h"
+
+namespace {
+
+// Grey levels above this are white when a mask is brought to one bit.
+constexpr unsigned char kMaskThreshold = 55;
+
+const char* const kEraseMasks[] = {
+    "erasing_black.bmp",    "erasing_white.bmp",  "erasing_ISO.bmp",        "erasing_AFNOR.bmp",
+    "erasing_Magnetic.bmp", "erasing_custom.bmp", "erasing_custom_r.bmp",
+};
+
+}  // namespace
+
+RbnRW::RbnRW(JobInfo const& info, xImage* page)
+    : RbnType(info, page), m_width(info.Printer() == PRINTER_HYDRA ? 656 : 648) {}
+
+bool RbnRW::CreatePage() {
+    const int halftone = m_jobInfo.Halftone();
+    m_pxImage->Resample(static_cast<unsigned>(m_width), kHeight, IM_LANCZOS);
+    // Negated, bit 1 marks the pixels to print.
+    m_pxImage->Invert();
+    m_pxImage->Dither(halftone);
+    return CreateEraseMask();
+}
+
+bool RbnRW::SendOnePage() {
+    return PrintImage() && PrintErase();
+}
+
+bool RbnRW::PrintImage() {
+    LOGD("Print RW image function");
+    return m_pCmdHandler->wRWImageData(m_imageData.data(), static_cast<int>(m_imageData.size()));
+}
+
+bool RbnRW::PrintErase() {
+    LOGD("Print Erase function");
+    return m_pCmdHandler->wRWEraseImageData(m_eraseData.data(),
+                                            static_cast<int>(m_eraseData.size()));
+}
+
+bool RbnRW::CreateEraseMask() {
+    const std::string path = m_jobInfo.ConfigFolder() + GetEraseMask(m_jobInfo.RWErasing());
+    LOGD("EraseMask is %s", path.c_str());
+    return FormatEraseMask(path) && PackBitmaps();
+}
+
+const char* RbnRW::GetEraseMask(rw_erasing_e erasing) {
+    const auto index = static_cast<unsigned>(erasing);
+    return index < std::size(kEraseMasks) ? kEraseMasks[index] : "";
+}
+
+bool RbnRW::FormatEraseMask(const std::string& path) {
+    const unsigned width = static_cast<unsigned>(m_width);
+    if (!m_imgErase.Load(path.c_str(), CXIMAGE_FORMAT_BMP)) {
+        m_imgErase.Create(width, kHeight, 1);
+        const bool created = !m_imgErase.IsEmpty();
+        LOGD("Load EraseMask failed, Create: %d", created ? 1 : 0);
+        if (!created) {
+            return false;
+        }
+        std::fill_n(m_imgErase.GetBits(), m_imgErase.GetDataSize(), 0xFF);
+    }
+    if (m_imgErase.GetWidth() > m_imgErase.GetHeight()) {
+        m_imgErase.Rotate(-90);
+    }
+    m_imgErase.FlipVertical();
+    // Only a one-bit mask of the bitmap's size is sent as it is: anything else, an exact-size
+    // grey mask included, is brought to one bit, or the erase data would not be one bitmap.
+    m_imgErase.Resample(width, kHeight, IM_BOX);
+    return m_imgErase.Thresdhold(kMaskThreshold);
+}
+
+bool RbnRW::PackBitmaps() {
+    // The erase data carries bit 1 where the mask is black.
+    const bool invert = m_imgErase.GetColorType() == 1;
+    return m_pxImage->ExtractValidBytes(m_imageData, false, 0, 0) &&
+           m_imgErase.ExtractValidBytes(m_eraseData, invert, 0, 0);
+}

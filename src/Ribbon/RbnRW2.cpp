@@ -1,0 +1,61 @@
+#include "Ribbon/RbnRW2.h"
+
+#include "Command/CmdHandler.h"
+#include "Log/Logger.h"
+
+namespace {
+
+// Grey levels above this are white when the mask is brought to one bit.
+constexpr unsigned char kMaskThreshold = 55;
+
+}  // namespace
+
+bool RbnRW2::PrintImage() {
+    LOGD("Print RW2 image function");
+    return m_pCmdHandler->wrColor("WrBitMap", static_cast<unsigned short>(m_width), kHeight, 0,
+                                  RBN_YMCK, m_imageData.data(), m_imageData.size(),
+                                  m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL,
+                                  PRINT_SIDE_DEFAULT);
+}
+
+bool RbnRW2::PrintErase() {
+    LOGD("Print RW2 Erase function");
+    return m_pCmdHandler->wrColor("ErBitMap", static_cast<unsigned short>(m_width), kHeight, 0,
+                                  RBN_YMCK, m_eraseData.data(), m_eraseData.size(),
+                                  m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL,
+                                  PRINT_SIDE_DEFAULT);
+}
+
+bool RbnRW2::CreateEraseMask() {
+    const std::string path = m_jobInfo.ConfigFolder() + GetEraseMask(m_jobInfo.RWErasing());
+    LOGD("EraseMask is %s", path.c_str());
+    LoadAndFormatMask(path, &m_imgErase, static_cast<unsigned>(m_width), kHeight,
+                      m_jobInfo.HydraHorOffsetOfErasable(), m_jobInfo.HydraVerOffsetOfErasable());
+    const unsigned char white = m_imgErase.GetColorType() == 1 ? 255 : 0;
+    m_imgErase.EnlargeWhite(m_jobInfo.HydraMarginOfErasable(), white);
+    m_imgErase.Thresdhold(kMaskThreshold);
+    return PackBitmaps();
+}
+
+bool RbnRW2::LoadAndFormatMask(const std::string& path, xImage* image, unsigned width,
+                               unsigned height, int xOffset, int yOffset) {
+    if (image == nullptr) {
+        return false;
+    }
+    if (!image->Load(path.c_str(), CXIMAGE_FORMAT_BMP)) {
+        image->Create(width, height, 8);
+    }
+    LOGD("Color type is %d", image->GetColorType());
+    if (image->GetBpp() != 8) {
+        image->ToGray();
+    }
+    if (xOffset != 0 || yOffset != 0) {
+        image->Offset(xOffset, yOffset);
+    }
+    if (image->GetWidth() > image->GetHeight()) {
+        image->Rotate(-90);
+    }
+    image->FlipVertical();
+    image->Resample(width, height, IM_BOX);
+    return true;
+}
