@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Image/xcms.h"
 #include "Image/xhalftone.h"
 #include "Log/Logger.h"
 
@@ -239,6 +240,54 @@ bool xImage::Invert() {
         e.green = static_cast<uint8_t>(255 - e.green);
         e.red = static_cast<uint8_t>(255 - e.red);
     }
+    return true;
+}
+
+// Swaps the first and third byte of every 24-bit pixel, in place; false below 24 bits.
+bool xImage::ConvertRgbAndBgr() {
+    if (m_bpp < 24) {
+        return false;
+    }
+    LOGD("ConvertRgbAndBgr height: %d, width: %d", m_height, m_width);
+    for (unsigned r = 0; r < m_height; ++r) {
+        unsigned char* p = GetScanLine(static_cast<int>(r));
+        for (unsigned x = 0; x < m_width; ++x, p += 3) {
+            std::swap(p[0], p[2]);
+        }
+    }
+    return true;
+}
+
+// Every 24-bit pixel from the input profile's colour space to the output's, perceptual
+// intent, one row per call into one new buffer (row padding ends up 0). Profiles are opened
+// and released within the call.
+bool xImage::ColorTransform(const char* inProfile, const char* outProfile) {
+    if (!inProfile || !outProfile || m_bpp != 24) {
+        return false;
+    }
+    xcms::Profile in = xcms::OpenProfile(inProfile);
+    if (!in) {
+        LOGE("OpenProfileFromFile %s failed", inProfile);
+        return false;
+    }
+    xcms::Profile out = xcms::OpenProfile(outProfile);
+    if (!out) {
+        LOGE("OpenProfileFromFile %s failed", outProfile);
+        return false;
+    }
+    xcms::Transform transform = xcms::CreateBgrTransform(in.get(), out.get());
+    in.reset();
+    out.reset();
+    if (!transform) {
+        LOGE("cmsCreateTransform failed");
+        return false;
+    }
+    std::vector<unsigned char> result(m_bits.size(), 0);
+    for (unsigned r = 0; r < m_height; ++r) {
+        const size_t at = static_cast<size_t>(r) * m_pitch;
+        cmsDoTransform(transform.get(), m_bits.data() + at, result.data() + at, m_width);
+    }
+    m_bits.swap(result);
     return true;
 }
 

@@ -45,8 +45,8 @@ size_t FirstOther(const uint8_t* p, size_t n, uint8_t bg) {
 
 // The union of the city-block diamonds of `radius` around the source pixels, by a two-pass
 // distance transform: `sources(y, d)` sets d[x] to 0 at the sources of row y and leaves the cap
-// elsewhere; it runs in the first pass, top to bottom, before any `paint(y, d)` call, which
-// gets each row's final distances bottom to top.
+// elsewhere; it runs in the first pass, top to bottom, before any `paint(y, d, reach)` call,
+// which gets each row's final distances bottom to top: d[x] <= reach inside the union.
 template <typename D, typename Sources, typename Paint>
 void DiamondUnion(unsigned width, unsigned height, unsigned radius, Sources sources, Paint paint) {
     const unsigned cap = radius + 1;
@@ -79,7 +79,7 @@ void DiamondUnion(unsigned width, unsigned height, unsigned radius, Sources sour
             d[x] = static_cast<D>(v);
             right = v;
         }
-        paint(y, static_cast<const D*>(d));
+        paint(y, static_cast<const D*>(d), radius);
     }
 }
 
@@ -201,9 +201,8 @@ bool xImage::CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned ch
         }
         return true;
     }
-    const unsigned r = static_cast<unsigned>(radius);
     DiamondUnion(
-        m_width, m_height, r,
+        m_width, m_height, static_cast<unsigned>(radius),
         [&](unsigned y, auto* d) {
             const uint8_t* m = mask->GetScanLine(static_cast<int>(y));
             for (unsigned x = 0; x < m_width; ++x) {
@@ -212,10 +211,10 @@ bool xImage::CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned ch
                 }
             }
         },
-        [&](unsigned y, const auto* d) {
+        [&](unsigned y, const auto* d, unsigned reach) {
             uint8_t* row = GetScanLine(static_cast<int>(y));
             for (unsigned x = 0; x < m_width; ++x) {
-                if (d[x] <= r) {
+                if (d[x] <= reach) {
                     FillPixel(row + x * b, b, fill);
                 }
             }
@@ -233,11 +232,10 @@ bool xImage::EnlargeWhite(int radius, unsigned char value) {
         return true;
     }
     const uint8_t other = static_cast<uint8_t>(255 - value);
-    const unsigned r = static_cast<unsigned>(radius);
     const unsigned w = m_width;
     // Sources are read in the first pass, before anything is painted.
     DiamondUnion(
-        w, m_height, r,
+        w, m_height, static_cast<unsigned>(radius),
         [&](unsigned y, auto* d) {
             const uint8_t* row = GetScanLine(static_cast<int>(y));
             const uint8_t* up = y > 0 ? row - m_pitch : row;
@@ -250,10 +248,10 @@ bool xImage::EnlargeWhite(int radius, unsigned char value) {
                 }
             }
         },
-        [&](unsigned y, const auto* d) {
+        [&](unsigned y, const auto* d, unsigned reach) {
             uint8_t* row = GetScanLine(static_cast<int>(y));
             for (unsigned x = 0; x < w; ++x) {
-                if (d[x] <= r) {
+                if (d[x] <= reach) {
                     row[x] = value;
                 }
             }

@@ -1,0 +1,27 @@
+// Little CMS handles owned for the length of one call, and its errors sent to our log.
+#pragma once
+
+#include <lcms2.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace xcms {
+
+struct ProfileCloser {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+struct TransformDeleter {
+    void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+
+using Profile = std::unique_ptr<std::remove_pointer_t<cmsHPROFILE>, ProfileCloser>;
+using Transform = std::unique_ptr<std::remove_pointer_t<cmsHTRANSFORM>, TransformDeleter>;
+
+// Opens an ICC profile file for reading; null when it cannot be opened or parsed.
+Profile OpenProfile(const char* path);
+
+// 8-bit blue-green-red to 8-bit blue-green-red, perceptual intent; null when none can be built.
+Transform CreateBgrTransform(cmsHPROFILE in, cmsHPROFILE out);
+
+}  // namespace xcms

@@ -1,0 +1,303 @@
+// Re-sampling by Lanczos (6 lobes) or box interpolation, with area means for reductions.
+//
+// Every case of the method is a product of one weight per source column and one per source
+// row, so the weights are built once per destination column and row, and each source row is
+// filtered horizontally once and kept in a small ring while the destination rows need it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Image/ximage.h"
+#include "Image/xpixel.h"
+
+namespace {
+
+constexpr int kLobes = 6;
+constexpr double kPi = 3.14159265358979323846;
+// Single-precision sums of weights that add up to 1 or a little more can land a hair below
+// the exact level (255 as 254.99998); truncating them would turn white into 254.
+constexpr float kSumNoise = 1.0f / 512;
+
+// sin(pi x) / (pi x), exactly 0 at every non-zero integer and 1 at 0.
+double Sinc(double x) {
+    if (x == 0) {
+        return 1;
+    }
+    double n = std::nearbyint(x);
+    if (x == n) {
+        return 0;
+    }
+    // Reduce to |x - n| <= 0.5 so that the sine stays accurate far from 0.
+    double s = std::sin(kPi * (x - n));
+    if (std::fmod(n, 2.0) != 0) {
+        s = -s;
+    }
+    return s / (kPi * x);
+}
+
+double Lanczos(float t) {
+    if (std::fabs(t) >= kLobes) {
+        return 0;
+    }
+    return Sinc(t) * Sinc(static_cast<double>(t) / kLobes);
+}
+
+// The weights of one axis: destination coordinate i takes source indices
+// first[i] .. first[i] + count[i] - 1 with weights weights[offset[i] ...].
+struct AxisTaps {
+    std::vector<unsigned> first;
+    std::vector<unsigned> count;
+    std::vector<size_t> offset;
+    std::vector<float> weights;
+    unsigned maxCount = 0;
+};
+
+class AxisBuilder {
+public:
+    AxisBuilder(unsigned srcSize, unsigned dstSize, InterpolationMethod method)
+        : m_n(srcSize),
+          m_scale(static_cast<float>(srcSize) / static_cast<float>(dstSize)),
+          m_method(method),
+          m_dense(srcSize, 0.0) {}
+
+    float Scale() const { return m_scale; }
+
+    // `area`: the destination coordinate is a mean over its footprint; `interpolated`: each
+    // part of the footprint is sampled with the method at its centre instead of taken whole.
+    AxisTaps Build(unsigned dstSize, bool area, bool interpolated) {
+        AxisTaps taps;
+        taps.first.resize(dstSize);
+        taps.count.resize(dstSize);
+        taps.offset.resize(dstSize);
+        for (unsigned i = 0; i < dstSize; ++i) {
+            m_lo = m_n;
+            m_hi = 0;
+            const float p = (static_cast<float>(i) + 0.5f) * m_scale - 0.5f;
+            if (!area) {
+                Sample(p, 1.0);
+            } else {
+                const float lo = p - m_scale * 0.5f;
+                const float hi = p + m_scale * 0.5f;
+                const long j0 = std::lround(std::floor(lo + 0.5f));
+                const long j1 = std::lround(std::floor(hi + 0.5f));
+                for (long j = j0; j <= j1; ++j) {
+                    const float a = std::max(lo, static_cast<float>(j) - 0.5f);
+                    const float b = std::min(hi, static_cast<float>(j) + 0.5f);
+                    if (b <= a) {
+                        continue;
+                    }
+                    const double share = static_cast<double>(b - a) / m_scale;
+                    if (interpolated) {
+                        Sample((a + b) * 0.5f, share);
+                    } else {
+                        Add(j, share);
+                    }
+                }
+            }
+            Emit(i, taps);
+        }
+        return taps;
+    }
+
+private:
+    void Sample(float p, double share) {
+        if (m_method == IM_BOX) {
+            // The pixel whose centre lies in [p - 0.5, p + 0.5): halves go to the lower one.
+            Add(std::lround(std::ceil(p - 0.5f)), share);
+            return;
+        }
+        const long base = std::lround(std::floor(p));
+        for (long c = base - (kLobes - 1); c <= base + kLobes; ++c) {
+            double w = Lanczos(static_cast<float>(c) - p);
+            if (w != 0) {
+                Add(c, share * w);
+            }
+        }
+    }
+
+    // Positions outside the image take the nearest edge pixel.
+    void Add(long index, double w) {
+        unsigned k = static_cast<unsigned>(std::clamp<long>(index, 0, m_n - 1));
+        m_dense[k] += w;
+        m_lo = std::min(m_lo, k);
+        m_hi = std::max(m_hi, k);
+    }
+
+    void Emit(unsigned i, AxisTaps& taps) {
+        if (m_lo > m_hi) {
+            m_lo = m_hi = 0;
+        }
+        unsigned lo = m_lo;
+        unsigned hi = m_hi;
+        while (lo < hi && m_dense[lo] == 0) {
+            ++lo;
+        }
+        while (hi > lo && m_dense[hi] == 0) {
+            --hi;
+        }
+        taps.first[i] = lo;
+        taps.count[i] = hi - lo + 1;
+        taps.offset[i] = taps.weights.size();
+        for (unsigned k = lo; k <= hi; ++k) {
+            taps.weights.push_back(static_cast<float>(m_dense[k]));
+        }
+        std::fill(m_dense.begin() + m_lo, m_dense.begin() + m_hi + 1, 0.0);
+        taps.maxCount = std::max(taps.maxCount, taps.count[i]);
+    }
+
+    unsigned m_n;
+    float m_scale;
+    InterpolationMethod m_method;
+    std::vector<double> m_dense;
+    unsigned m_lo = 0;
+    unsigned m_hi = 0;
+};
+
+// One source row filtered horizontally: `ch` floats per destination column.
+template <unsigned ch>
+void FilterRow(const unsigned char* src, const AxisTaps& tx, unsigned width, float* out) {
+    for (unsigned x = 0; x < width; ++x, out += ch) {
+        const float* w = tx.weights.data() + tx.offset[x];
+        const unsigned char* s = src + static_cast<size_t>(tx.first[x]) * ch;
+        float acc[ch] = {};
+        for (unsigned k = 0; k < tx.count[x]; ++k, s += ch) {
+            for (unsigned c = 0; c < ch; ++c) {
+                acc[c] += w[k] * s[c];
+            }
+        }
+        for (unsigned c = 0; c < ch; ++c) {
+            out[c] = acc[c];
+        }
+    }
+}
+
+// Source rows as bytes of `ch` channels: the stored row, or for palette images the row's
+// colours in blue, green, red.
+class RowSource {
+public:
+    explicit RowSource(const xImage& img)
+        : m_img(img), m_direct(img.GetBpp() == 24 || img.IsIdentityGrayPalette()) {
+        if (!m_direct) {
+            m_row.resize(static_cast<size_t>(img.GetWidth()) * 3);
+        }
+    }
+    unsigned Channels() const { return m_img.GetBpp() == 8 && m_direct ? 1 : 3; }
+    bool Direct() const { return m_direct; }
+
+    const unsigned char* Row(unsigned r) {
+        const unsigned char* row = m_img.GetScanLine(static_cast<int>(r));
+        if (m_direct) {
+            return row;
+        }
+        const std::vector<xRgbQuad>& pal = m_img.GetPalette();
+        for (unsigned x = 0; x < m_img.GetWidth(); ++x) {
+            unsigned i = xpixel::GetIndex(row, x, m_img.GetBpp());
+            xRgbQuad e = i < pal.size() ? pal[i] : xRgbQuad{0, 0, 0, 0};
+            m_row[3 * x] = e.blue;
+            m_row[3 * x + 1] = e.green;
+            m_row[3 * x + 2] = e.red;
+        }
+        return m_row.data();
+    }
+
+private:
+    const xImage& m_img;
+    bool m_direct;
+    std::vector<unsigned char> m_row;
+};
+
+inline unsigned char ToLevel(float v) {
+    return static_cast<unsigned char>(std::min(std::max(v + kSumNoise, 0.0f), 255.0f));
+}
+
+unsigned NearestEntry(const std::vector<xRgbQuad>& pal, const unsigned char* bgr) {
+    unsigned best = 0;
+    int bestDist = 1 << 30;
+    for (unsigned i = 0; i < pal.size(); ++i) {
+        int db = pal[i].blue - bgr[0];
+        int dg = pal[i].green - bgr[1];
+        int dr = pal[i].red - bgr[2];
+        int d = db * db + dg * dg + dr * dr;
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// Re-samples in place to width x height (same depth, palette kept) with method 6 (Lanczos) or
+// 7 (box), area means where a factor exceeds 1; one new buffer. Always true; zero or oversized
+// targets leave the image unchanged.
+bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod method) {
+    if (IsEmpty() || (width == m_width && height == m_height) || width == 0 || height == 0) {
+        return true;
+    }
+    xImage dst;
+    dst.Create(width, height, m_bpp);
+    if (dst.IsEmpty()) {
+        return true;
+    }
+    dst.m_palette = m_palette;
+    dst.SetResolution(m_xDpi, m_yDpi);
+
+    AxisBuilder bx(m_width, width, method);
+    AxisBuilder by(m_height, height, method);
+    const bool reducing = bx.Scale() > 1 || by.Scale() > 1;
+    const bool bothReduce = bx.Scale() > 1 && by.Scale() > 1;
+    const AxisTaps tx = bx.Build(width, reducing, !bothReduce);
+    const AxisTaps ty = by.Build(height, reducing, !bothReduce);
+
+    RowSource source(*this);
+    const unsigned ch = source.Channels();
+    const size_t rowFloats = static_cast<size_t>(width) * ch;
+    // Filtered source rows, slot r % cap; a destination row never needs more than cap rows.
+    const unsigned cap = ty.maxCount;
+    std::vector<float> ring(rowFloats * cap);
+    std::vector<long> held(cap, -1);
+    std::vector<float> acc(rowFloats);
+    std::vector<unsigned char> bgr(source.Direct() ? 0 : rowFloats);
+
+    for (unsigned y = 0; y < height; ++y) {
+        const float* wy = ty.weights.data() + ty.offset[y];
+        for (unsigned k = 0; k < ty.count[y]; ++k) {
+            const unsigned r = ty.first[y] + k;
+            float* filtered = ring.data() + (r % cap) * rowFloats;
+            if (held[r % cap] != static_cast<long>(r)) {
+                if (ch == 1) {
+                    FilterRow<1>(source.Row(r), tx, width, filtered);
+                } else {
+                    FilterRow<3>(source.Row(r), tx, width, filtered);
+                }
+                held[r % cap] = r;
+            }
+            const float w = wy[k];
+            if (k == 0) {
+                for (size_t i = 0; i < rowFloats; ++i) {
+                    acc[i] = w * filtered[i];
+                }
+            } else {
+                for (size_t i = 0; i < rowFloats; ++i) {
+                    acc[i] += w * filtered[i];
+                }
+            }
+        }
+        unsigned char* out = dst.GetScanLine(static_cast<int>(y));
+        if (source.Direct()) {
+            for (size_t i = 0; i < rowFloats; ++i) {
+                out[i] = ToLevel(acc[i]);
+            }
+            continue;
+        }
+        for (size_t i = 0; i < rowFloats; ++i) {
+            bgr[i] = ToLevel(acc[i]);
+        }
+        for (unsigned x = 0; x < width; ++x) {
+            xpixel::SetIndex(out, x, m_bpp, NearestEntry(m_palette, &bgr[3 * x]));
+        }
+    }
+    Swap(dst);
+    return true;
+}
