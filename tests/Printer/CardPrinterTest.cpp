@@ -1,8 +1,7 @@
-#include "Printer/CardPrinter.h"
-
 #include <memory>
 #include <typeinfo>
 
+#include "Printer/CardPrinter.h"
 #include "Printer/PrinterVela.h"
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
@@ -59,7 +58,8 @@ TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
     };
     for (const FactoryRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.model) + "/" + std::to_string(row.ribbon));
-        PrinterVela seq(Job(row.model, {{"Rbn", row.ribbon}}));
+        TestJob tj(row.model, {{"Rbn", row.ribbon}});
+        PrinterVela seq(tj.Info());
         LogCapture log;
         std::unique_ptr<RbnType> handler(seq.CreateRibbon(new xImage()));
         ASSERT_NE(handler, nullptr);
@@ -69,7 +69,8 @@ TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
 }
 
 TEST(CardPrinter, RibbonWithoutRowFailsAndStoresNothing) {
-    Open<PrinterVela> seq(Job(120, {{"Rbn", 3}}));
+    TestJob tj(120, {{"Rbn", 3}});
+    Open<PrinterVela> seq(tj.Info());
     auto page = std::make_unique<xImage>();
     LogCapture errors(zvlog::kError);
     EXPECT_FALSE(seq.SetRibbon(page.get()));  // the caller keeps the page
@@ -81,7 +82,8 @@ TEST(CardPrinter, RibbonWithoutRowFailsAndStoresNothing) {
 // A duplex card keeps its front handler through the front page and adds the back on the
 // even page; deleting the sequencer deletes both, front first.
 TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
-    JobInfo job = Job(120, {{"DualSidePrinting", 1}, {"Rbn", 0}});
+    TestJob tj(120, {{"DualSidePrinting", 1}, {"Rbn", 0}});
+    const JobInfo& job = tj.Info();
     LogCapture log;
     {
         Open<PrinterVela> seq(AtPage(job, 1));
@@ -106,8 +108,9 @@ TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
 }
 
 TEST(CardPrinter, SequencerWithoutPagesDeletesNothing) {
+    TestJob tj(120, {});
     LogCapture log;
-    { PrinterVela seq(Job(120)); }
+    { PrinterVela seq(tj.Info()); }
     EXPECT_EQ(log.Count("Delete"), 0);
 }
 

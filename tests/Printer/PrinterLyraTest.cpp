@@ -1,5 +1,4 @@
 #include "Printer/PrinterLyra.h"
-
 #include "SequencerKit.h"
 
 namespace {
@@ -7,22 +6,24 @@ namespace {
 using namespace seqkit;
 using Tokens_t = std::vector<std::string>;
 
-const Tokens_t kCard = {"RWCardType",           "RWCardInput",        "RWCardOutput",
-                        "RWPrintTemperature",   "RWContrast",         "RWPrintSpeed",
-                        "RWErasingTemperature", "RWSerialStart",      "RWSetCardSurface",
-                        "Panel:F",              "RWCardOut"};
+const Tokens_t kCard = {
+    "RWCardType",   "RWCardInput",          "RWCardOutput",  "RWPrintTemperature", "RWContrast",
+    "RWPrintSpeed", "RWErasingTemperature", "RWSerialStart", "RWSetCardSurface",   "Panel:F",
+    "RWCardOut"};
 
-// The handler is built without replies: what is checked is that the sequencer awaits none.
-FakeRbn* Front(int model, const std::string& name = "F") {
-    return new FakeRbn(Job(model), name);
+// A side built without replies: what is checked is that the sequencer awaits none.
+FakeRbn* Side(const std::string& name = "F") {
+    static TestJob plain(121, {});
+    return new FakeRbn(plain.Info(), name);
 }
 
 TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
-    JobInfo job = Job(121, {{"Bidi", 1}, {"PrintTemp", 12}, {"Speed", 7}, {"ErasingTemp", 3}});
+    TestJob tj(121, {{"Bidi", 1}, {"PrintTemp", 12}, {"Speed", 7}, {"ErasingTemp", 3}});
+    const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());  // no reply is queued
     Open<PrinterLyra> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, Front(121));
+    seq.Put(CardPrinter::FRONT, Side());
     EXPECT_TRUE(seq.Print());
     EXPECT_EQ(Tokens(t), kCard);
     // The contrast command carries the print temperature.
@@ -36,7 +37,8 @@ TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
 }
 
 TEST(PrinterLyra, WhiteSideIsStillSent) {
-    JobInfo job = Job(121);
+    TestJob tj(121, {});
+    const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
     Open<PrinterLyra> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);
@@ -48,24 +50,26 @@ TEST(PrinterLyra, WhiteSideIsStillSent) {
 // The printer writes one side: a complete duplex card goes out from its front page, with
 // a warning that the back page was dropped.
 TEST(PrinterLyra, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
-    JobInfo job = Job(121, {{"DualSidePrinting", 1}});
+    TestJob tj(121, {{"DualSidePrinting", 1}});
+    const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
     Open<PrinterLyra> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, Front(121));
+    seq.Put(CardPrinter::FRONT, Side());
     EXPECT_TRUE(seq.Print());
     EXPECT_TRUE(t.Bytes().empty());
 
     LogCapture warnings(zvlog::kWarn);
     seq.SetJobInfo(AtPage(job, 2));
-    seq.Put(CardPrinter::BACK, Front(121, "B"));
+    seq.Put(CardPrinter::BACK, Side("B"));
     EXPECT_TRUE(seq.Print());
     EXPECT_EQ(Tokens(t), kCard);
     EXPECT_EQ(warnings.Count("Back page 2 of a rewritable card is not printed"), 1);
 }
 
 TEST(PrinterLyra, FailingSideEndsTheCardBeforeCardOut) {
-    JobInfo job = Job(121);
+    TestJob tj(121, {});
+    const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
     Open<PrinterLyra> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);

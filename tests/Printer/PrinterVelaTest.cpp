@@ -1,5 +1,4 @@
 #include "Printer/PrinterVela.h"
-
 #include "SequencerKit.h"
 
 namespace {
@@ -19,15 +18,14 @@ struct VelaCase {
 
 // Prints one card: page 1 carries the front, page 2 (duplex) the back.
 bool PrintCard(Open<PrinterVela>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
-               bool frontInk, bool backInk, bool* frontPageOk = nullptr) {
+               bool frontInk, bool backInk) {
     seq.SetJobInfo(AtPage(job, 1));
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
     bool ok = seq.Print();
     if (!duplex)
         return ok;
-    if (frontPageOk != nullptr)
-        *frontPageOk = ok;
+    EXPECT_TRUE(ok);  // the front page only records its side
     seq.SetJobInfo(AtPage(job, 2));
     seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
     return seq.Print();
@@ -37,32 +35,56 @@ TEST(PrinterVela, PrintsEachCardInCommandOrder) {
     const VelaCase cases[] = {
         {"white simplex card is fed and ejected", 120, false, false, false, false, {"Feed", "Out"}},
         {"inked simplex card", 123, false, false, true, false, {"Feed", "Panel:F", "Out"}},
-        {"split is never used on a simplex card", 120, false, true, true, false,
+        {"split is never used on a simplex card",
+         120,
+         false,
+         true,
+         true,
+         false,
          {"Feed", "Panel:F", "Out"}},
-        {"both sides inked", 120, true, false, true, true,
+        {"both sides inked",
+         120,
+         true,
+         false,
+         true,
+         true,
          {"Feed", "Panel:F", "Turn0", "Panel:B", "Out"}},
-        {"white back is not turned over", 122, true, false, true, false,
+        {"white back is not turned over",
+         122,
+         true,
+         false,
+         true,
+         false,
          {"Feed", "Panel:F", "Out"}},
-        {"white front, inked back", 120, true, false, false, true,
+        {"white front, inked back",
+         120,
+         true,
+         false,
+         false,
+         true,
          {"Feed", "Turn0", "Panel:B", "Out"}},
-        {"split ribbon: first part front, second part back", 120, true, true, true, true,
+        {"split ribbon: first part front, second part back",
+         120,
+         true,
+         true,
+         true,
+         true,
          {"Feed", "Panel:F-1", "Turn0", "Panel:B-2", "Out"}},
     };
     for (const VelaCase& c : cases) {
         SCOPED_TRACE(c.name);
-        JobInfo job = Job(c.model, {{"DualSidePrinting", c.duplex}, {"SplitRibbon", c.split}});
+        TestJob tj(c.model, {{"DualSidePrinting", c.duplex}, {"SplitRibbon", c.split}});
+        const JobInfo& job = tj.Info();
         RecordingTransport t(job.Printer());
         Open<PrinterVela> seq(job);
-        bool frontPageOk = false;
-        EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk, &frontPageOk));
-        if (c.duplex)
-            EXPECT_TRUE(frontPageOk);
+        EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk));
         EXPECT_EQ(Tokens(t), c.expected);
     }
 }
 
 TEST(PrinterVela, DuplexFrontPagePrintsNothing) {
-    JobInfo job = Job(120, {{"DualSidePrinting", 1}});
+    TestJob tj(120, {{"DualSidePrinting", 1}});
+    const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
     Open<PrinterVela> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);
@@ -73,7 +95,8 @@ TEST(PrinterVela, DuplexFrontPagePrintsNothing) {
 
 // With replies on, a reply missing after any step ends the card right there.
 TEST(PrinterVela, MissingReplyEndsTheCardAtThatStep) {
-    JobInfo job = Job(120, {{"DualSidePrinting", 1}, {"Bidi", 1}});
+    TestJob tj(120, {{"DualSidePrinting", 1}, {"Bidi", 1}});
+    const JobInfo& job = tj.Info();
     const Tokens_t full = {"Feed", "Panel:F", "Turn0", "Panel:B", "Out"};
     for (size_t replies = 0; replies < full.size(); ++replies) {
         SCOPED_TRACE(replies);

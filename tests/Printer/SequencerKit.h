@@ -1,14 +1,10 @@
-// Shared by the sequencer tests: settings from a generated PPD, ribbon handlers that only
+// Shared by the sequencer tests: ribbon handlers that only
 // mark where their panels would go, and the recorded command stream as short tokens.
 #pragma once
 
-#include <cups/ppd.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,39 +12,10 @@
 #include "Log/Logger.h"
 #include "Printer/CardPrinter.h"
 #include "Ribbon/RbnType.h"
-#include "RecordingTransport.h"
-
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include "support/RecordingTransport.h"
+#include "support/TestJob.h"
 
 namespace seqkit {
-
-using Options = std::map<std::string, int>;
-
-// Settings of a job on `model` whose PPD offers each option with the given value only.
-inline JobInfo Job(int model, const Options& options = {}) {
-    std::filesystem::create_directories(ZAVCP_TEST_TMP);
-    std::string path = std::string(ZAVCP_TEST_TMP) + "/seqkit.ppd";
-    FILE* f = fopen(path.c_str(), "w");
-    EXPECT_NE(f, nullptr);
-    fprintf(f,
-            "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-            "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-            "*PCFileName: \"SEQKIT.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n"
-            "*ModelName: \"Test\"\n*ShortNickName: \"Test\"\n*NickName: \"Test\"\n"
-            "*PSVersion: \"(3010.000) 0\"\n*cupsModelNumber: %d\n",
-            model);
-    for (const auto& [key, value] : options) {
-        fprintf(f, "*OpenUI *%s/%s: PickOne\n*Default%s: v\n*%s v/v: \"%d\"\n*CloseUI: *%s\n",
-                key.c_str(), key.c_str(), key.c_str(), key.c_str(), value, key.c_str());
-    }
-    fclose(f);
-    ppd_file_t* ppd = ppdOpenFile(path.c_str());
-    EXPECT_NE(ppd, nullptr);
-    JobInfo job;
-    job.Initialize(ppd, "1");
-    ppdClose(ppd);
-    return job;
-}
 
 // `job` at page `page`.
 inline JobInfo AtPage(JobInfo job, int page) {
@@ -83,9 +50,9 @@ public:
 private:
     bool Send(const std::string& panel) {
         static const unsigned char kByte = 0xFF;
-        bool ok = m_pCmdHandler->wrColor(panel.c_str(), 1, 1, 0, m_jobInfo.Ribbon(), &kByte, 1,
-                                         m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL,
-                                         PRINT_SIDE_DEFAULT);
+        bool ok =
+            m_pCmdHandler->wrColor(panel.c_str(), 1, 1, 0, m_jobInfo.Ribbon(), &kByte, 1,
+                                   m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
         return ok && !m_fails;
     }
 
@@ -93,18 +60,26 @@ private:
     bool m_fails;
 };
 
-// Opens a sequencer's handler slots to the test.
+// Opens a sequencer's handler slots to the test; a handler put there gets the sequencer's
+// transport, as one built by the sequencer does.
 template <class Printer>
 class Open : public Printer {
 public:
     using Printer::Printer;
-    void Put(int side, RbnType* handler) { this->m_pRbnType[side].reset(handler); }
-    void Put2(int side, RbnType* handler) { this->m_pRbnType2[side].reset(handler); }
+    void Put(int side, RbnType* handler) {
+        handler->SetCmdHandler(this->m_pCmdHandler);
+        this->m_pRbnType[side].reset(handler);
+    }
+    void Put2(int side, RbnType* handler) {
+        handler->SetCmdHandler(this->m_pCmdHandler);
+        this->m_pRbnType2[side].reset(handler);
+    }
     RbnType* Slot(int side) const { return this->m_pRbnType[side].get(); }
     RbnType* Slot2(int side) const { return this->m_pRbnType2[side].get(); }
 };
 
-// The recorded stream, one token per command: "Feed", "Turn0", "Transfer1", "CardType0",
+// The recorded stream, one token per command: "Feed", "Turn0" ("Turn" on model 241),
+// "Transfer1", "CardType0",
 // "Out", "Panel:<name>", "SetYMC", or the decoder's command name for the rewritable set.
 inline std::vector<std::string> Tokens(const RecordingTransport& transport) {
     std::vector<std::string> out;
@@ -114,7 +89,8 @@ inline std::vector<std::string> Tokens(const RecordingTransport& transport) {
                 out.push_back("Feed");
                 break;
             case zvdec::Command::ReverseCard:
-                out.push_back("Turn" + std::to_string(e.Param("value")));
+                // The extended frame of model 241 carries no turn value.
+                out.push_back(e.extended ? "Turn" : "Turn" + std::to_string(e.Param("value")));
                 break;
             case zvdec::Command::Transfer:
                 out.push_back("Transfer" + std::to_string(e.Param("value")));
