@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandTokens.h"
 #include "Job/JobInfo.h"
 #include "Log/Logger.h"
 #include "Printer/CardPrinter.h"
@@ -78,38 +79,9 @@ public:
     RbnType* Slot2(int side) const { return this->m_pRbnType2[side].get(); }
 };
 
-// The recorded stream, one token per command: "Feed", "Turn0" ("Turn" on model 241),
-// "Transfer1", "CardType0",
-// "Out", "Panel:<name>", "SetYMC", or the decoder's command name for the rewritable set.
+// The recorded stream as tokens.
 inline std::vector<std::string> Tokens(const RecordingTransport& transport) {
-    std::vector<std::string> out;
-    for (const zvdec::Event& e : transport.Decode()) {
-        switch (e.command) {
-            case zvdec::Command::FeedCard:
-                out.push_back("Feed");
-                break;
-            case zvdec::Command::ReverseCard:
-                // The extended frame of model 241 carries no turn value.
-                out.push_back(e.extended ? "Turn" : "Turn" + std::to_string(e.Param("value")));
-                break;
-            case zvdec::Command::Transfer:
-                out.push_back("Transfer" + std::to_string(e.Param("value")));
-                break;
-            case zvdec::Command::CardType:
-                out.push_back("CardType" + std::to_string(e.Param("mode")));
-                break;
-            case zvdec::Command::OutCard:
-                out.push_back("Out");
-                break;
-            case zvdec::Command::ColorData:
-                out.push_back("Panel:" + e.text);
-                break;
-            default:
-                out.push_back(e.Ok() ? zvdec::CommandName(e.command)
-                                     : std::string("?") + zvdec::ProblemName(e.problem));
-        }
-    }
-    return out;
+    return CommandTokens(transport.Decode());
 }
 
 // Collects the text of every log line at or above `level` while it lives.
