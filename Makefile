@@ -9,8 +9,12 @@ PACKAGES := cmake make g++ pkg-config libcups2-dev libcupsimage2-dev liblcms2-de
 
 ASAN_DIR := build/asan
 REL_DIR := build/release
+FUZZ_DIR := build/fuzz
+# Seconds of fuzzing per `make fuzz`; the fuzzer needs clang and its runtime.
+FUZZ_TIME ?= 300
+FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps test bench clean
+.PHONY: all deps test bench fuzz clean
 
 all: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -41,6 +45,15 @@ bench: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DZAVCP_BENCH=ON
 	cmake --build $(REL_DIR) -j $(JOBS) --target zavcp_bench
 	$(REL_DIR)/bench/zavcp_bench
+
+# The loader's fuzzer, built with clang in its own tree; new findings land in the corpus.
+fuzz:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVCP_FUZZ=ON -DZAVCP_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target bmp_fuzzer
+	mkdir -p $(FUZZ_DIR)/corpus
+	cd $(FUZZ_DIR) && ./fuzz/bmp_fuzzer -max_total_time=$(FUZZ_TIME) corpus $(CURDIR)/fuzz/corpus
 
 clean:
 	rm -rf build

@@ -63,7 +63,7 @@ void RasterProc::SetLogFolder(const std::string& folder) {
 RasterProc* RasterProc::CreateInstance(int argc, char** argv, int* cancel) {
     if (s_instance == nullptr) {
         s_Cancel = cancel;
-        // Printer link: the status handler reads the same cancel flag.
+        StatusHandler::s_Cancel = cancel;
         s_instance = new (std::nothrow) RasterProc(argc, argv);
     }
     return s_instance;
@@ -82,13 +82,21 @@ RasterProc::RasterProc(int argc, char** argv) : m_argc(argc), m_argv(argv) {
 RasterProc::~RasterProc() {
     m_pPrinter.reset();
     s_instance = nullptr;
-    // Printer link: delete the command transport.
+    m_pCmdHandler.reset();
     zvlog::Manager::Instance().Stop();
 }
 
 void RasterProc::Fail(const std::string& reason) {
     if (m_failure.empty())
         m_failure = reason;
+}
+
+bool RasterProc::WaitForPrinter() {
+    if (m_statusHandler.Check())
+        return true;
+    if (!Canceled())
+        Fail("The printer does not report its status.");
+    return false;
 }
 
 bool RasterProc::Process() {
@@ -130,8 +138,8 @@ bool RasterProc::StartDoc() {
         return false;
     InitializeSetting(m_argv[5]);
     m_jobInfo.Initialize(m_pPPD, m_argv[1]);
-    // Printer link: create the command transport for m_jobInfo.Printer() and give it to the
-    // status handler.
+    m_pCmdHandler.reset(new CmdHandler(m_jobInfo.Printer()));
+    m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
     return true;
 }
 
@@ -194,17 +202,19 @@ bool RasterProc::StartPage() {
     m_jobInfo.SetPage(m_pageCount);
     m_jobInfo.SetHeader(&m_header);
     LogPageHeader();
-    // Printer link: in bidirectional mode, wait for a ready printer before the first page.
+    if (m_pageCount == 1 && m_jobInfo.Bidirection() && !WaitForPrinter())
+        return false;
     if (m_pPrinter == nullptr) {
         m_pPrinter = CreatePrinter();
         if (m_pPrinter == nullptr) {
-            Fail("No card sequencer for printer model " + std::to_string(m_jobInfo.Printer()) + ".");
+            Fail("No card sequencer for printer model " + std::to_string(m_jobInfo.Printer()) +
+                 ".");
             return false;
         }
     }
     // A sequencer spanning both pages of a duplex card must see the current page.
     m_pPrinter->SetJobInfo(m_jobInfo);
-    m_pPrinter->SetCmdHandler(m_pCmdHandler);
+    m_pPrinter->SetCmdHandler(m_pCmdHandler.get());
     return true;
 }
 
@@ -250,7 +260,8 @@ bool RasterProc::EndPage() {
         m_pPrinter.reset();
         LOGD("EndPage Delete printer instance.");
     }
-    // Printer link: in bidirectional mode, wait for a ready printer after the card.
+    if (m_jobInfo.Bidirection() && !Canceled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
+        return false;
     if (Canceled())
         return false;
     s_pause();
@@ -266,7 +277,8 @@ void RasterProc::EndDoc() {
             ReportSides(m_pageCount, m_pageCount);
         else
             Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
-        // Printer link: in bidirectional mode, wait for a ready printer after the card.
+        if (m_jobInfo.Bidirection())
+            m_statusHandler.Check();
     }
     if (m_pPPD != nullptr) {
         ppdClose(m_pPPD);

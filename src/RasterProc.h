@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "Command/CmdHandler.h"
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
 #include "Printer/CardPrinter.h"
 #include "Render/Render.h"
+#include "Status/StatusHandler.h"
 
 // Big-endian value of the first n bytes of p; n of 0 gives 0, more than 4 reads 4.
 uint32_t ByteToUint(const unsigned char* p, int n);
@@ -61,6 +63,8 @@ private:
     bool Canceled() const { return *s_Cancel != 0; }
     // Keeps the first reason a job failed for; it is reported once, at the end of the job.
     void Fail(const std::string& reason);
+    // Waits for a printer that can take a card; a printer that cannot be read fails the job.
+    bool WaitForPrinter();
 
     static int* s_Cancel;
     static RasterProc* s_instance;
@@ -72,9 +76,11 @@ private:
     ppd_file_t* m_pPPD = nullptr;
     int m_pageCount = 0;
     JobInfo m_jobInfo;
+    StatusHandler m_statusHandler;
     // The sequencer of the card being built; null between cards.
     std::unique_ptr<CardPrinter> m_pPrinter;
     int m_argc;
     char** m_argv;
+    std::unique_ptr<CmdHandler> m_pCmdHandler;
     std::string m_failure;
 };

@@ -56,11 +56,17 @@ std::string FormatLine(int level, const char* file, int line, const std::string&
     localtime_r(&tv.tv_sec, &tmv);
     char head[96];
     int headLen = snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d [%04ld] %s ",
-                           tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour,
-                           tmv.tm_min, tmv.tm_sec, static_cast<int>(tv.tv_usec / 1000),
+                           tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min,
+                           tmv.tm_sec, static_cast<int>(tv.tv_usec / 1000),
                            static_cast<long>(syscall(SYS_gettid)), LevelWord(level));
     char tail[256];
     int tailLen = snprintf(tail, sizeof tail, " %s:%d\r\n", BaseName(file), line);
+    if (tailLen >= static_cast<int>(sizeof tail)) {
+        // An absurdly long file name: keep the line end.
+        tailLen = static_cast<int>(sizeof tail) - 1;
+        tail[tailLen - 2] = '\r';
+        tail[tailLen - 1] = '\n';
+    }
     size_t room = kMaxLine - static_cast<size_t>(headLen) - static_cast<size_t>(tailLen);
     std::string out(head, static_cast<size_t>(headLen));
     out.append(message, 0, room);
@@ -73,7 +79,9 @@ Manager& Manager::Instance() {
     return manager;
 }
 
-Manager::~Manager() { Stop(); }
+Manager::~Manager() {
+    Stop();
+}
 
 void Manager::Configure(int id, const std::string& folder, const std::string& name) {
     if (id != 0) {
@@ -175,7 +183,9 @@ void Manager::FlushLoop() {
     }
 }
 
-bool Manager::Enabled(int id, int level) const { return id == 0 && level >= m_threshold; }
+bool Manager::Enabled(int id, int level) const {
+    return id == 0 && level >= m_threshold;
+}
 
 void Manager::Push(int id, int level, const char* file, int line, const std::string& message) {
     if (!Enabled(id, level)) {

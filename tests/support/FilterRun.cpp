@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,10 @@
 extern char** environ;
 
 const char* const kFilterLogPath = "/tmp/zv_log/cp.log";
+
+namespace {
+const char* const kRunLockPath = "/tmp/zv_log.run-lock";
+}  // namespace
 
 std::vector<std::string> JobArgs(const std::string& options, const std::string& file) {
     std::vector<std::string> args = {"1", "tester", "title", "1", options};
@@ -72,16 +78,32 @@ int Lift(int fd) {
     _exit(127);
 }
 
-// Whether this child has logged `text`: lines of an earlier run may still be in the file until
-// the child empties it, but the child's main thread tags its lines with its pid.
-bool ChildLogged(pid_t pid, const std::string& text) {
+// The log lines of this child. Other filters (other test runs on the machine) may write to
+// the same fixed file; the child's main thread tags its lines with its pid.
+std::string ChildLog(pid_t pid) {
     char tag[32];
-    snprintf(tag, sizeof tag, "[%04d]", static_cast<int>(pid));
+    snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
+    std::istringstream log(ReadFile(kFilterLogPath));
+    std::string mine;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find(tag) != std::string::npos)
+            mine += line + "\n";
+    }
+    return mine;
+}
+
+// Whether another filter wrote into the log file during the run (it may have emptied it and
+// so erased the child's lines).
+bool LogShared(pid_t pid) {
+    struct stat st;
+    if (lstat(kFilterLogPath, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    char tag[32];
+    snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
     std::istringstream log(ReadFile(kFilterLogPath));
     for (std::string line; std::getline(log, line);) {
-        if (line.find(tag) != std::string::npos && line.find(text) != std::string::npos) {
+        if (line.find(tag) == std::string::npos)
             return true;
-        }
     }
     return false;
 }
@@ -100,6 +122,16 @@ void Drain(int& fd, std::string& sink) {
 }  // namespace
 
 FilterResult FilterRun::Run() const {
+    FilterResult result;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result = RunOnce();
+        if (!result.logShared)
+            break;
+    }
+    return result;
+}
+
+FilterResult FilterRun::RunOnce() const {
     signal(SIGPIPE, SIG_IGN);
     FilterResult result;
     int inPipe[2], outPipe[2] = {-1, -1}, errPipe[2];
@@ -144,8 +176,9 @@ FilterResult FilterRun::Run() const {
             kill(pid, SIGKILL);
             break;
         }
-        if (!termSent && ((termAfterMs >= 0 && elapsed >= termAfterMs) ||
-                          (!termAfterLog.empty() && ChildLogged(pid, termAfterLog)))) {
+        if (!termSent &&
+            ((termAfterMs >= 0 && elapsed >= termAfterMs) ||
+             (!termAfterLog.empty() && ChildLog(pid).find(termAfterLog) != std::string::npos))) {
             kill(pid, SIGTERM);
             termSent = true;
         }
@@ -188,6 +221,7 @@ FilterResult FilterRun::Run() const {
         result.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    result.log = ReadFile(kFilterLogPath);
+    result.log = ChildLog(pid);
+    result.logShared = LogShared(pid);
     return result;
 }

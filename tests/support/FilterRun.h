@@ -14,7 +14,10 @@ struct FilterResult {
     bool timedOut = false;
     std::string out;  // standard output, unless the caller supplied its own descriptor
     std::string err;
-    std::string log;  // the log file after the run
+    std::string log;  // the child's lines of the log file after the run
+    // Another filter wrote to the same log file meanwhile (test runs of other builds on the
+    // machine); Run() tries again a few times before it reports this.
+    bool logShared = false;
 };
 
 struct FilterRun {
@@ -35,6 +38,9 @@ struct FilterRun {
     std::string filter = ZAVCP_FILTER_PATH;
 
     FilterResult Run() const;
+
+private:
+    FilterResult RunOnce() const;
 };
 
 // The spooler's arguments: job-id user title copies options, and the file when given.

@@ -1,9 +1,9 @@
 #include "support/RecordingTransport.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 
@@ -40,6 +40,11 @@ BackChannel::~BackChannel() {
 bool BackChannel::Queue(const std::vector<unsigned char>& reply) {
     return m_printer >= 0 &&
            write(m_printer, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+}
+
+int BackChannel::Unread() const {
+    int n = 0;
+    return ioctl(kBackChannelFd, FIONREAD, &n) == 0 ? n : -1;
 }
 
 bool BackChannel::Queue(size_t len, unsigned char fill) {

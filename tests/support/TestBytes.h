@@ -17,7 +17,8 @@ inline std::vector<unsigned char> Hex(const std::string& text) {
             ++i;
             continue;
         }
-        unsigned char b = static_cast<unsigned char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
+        unsigned char b =
+            static_cast<unsigned char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
         i += 2;
         size_t count = 1;
         if (i < text.size() && text[i] == '*') {

@@ -1,0 +1,143 @@
+// One card side from raster bytes to the printer bytes on a null transport: renderer, YMCK
+// handler (planes, scaling, optional colour management) and the panel sends.
+//
+// The colour-managed cases read "sRGB.icc" and "cms.icc" from the model's configuration
+// folder and are skipped when they are not there; configure with -DZAVCP_CONFIG_ROOT=<dir> to
+// point the build at a folder that holds them.
+#include <benchmark/benchmark.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Command/CmdHandler.h"
+#include "Job/JobInfo.h"
+#include "Render/Render.h"
+#include "Render/RenderOrca.h"
+#include "Render/RenderVela.h"
+#include "Ribbon/RbnYMCK.h"
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+struct SideSetup {
+    int model;
+    int resolutionColor;  // 1: 300 x 300, 2: 300 x 600 (models 120, 122, 350)
+    unsigned width, height, dpi;
+};
+
+JobInfo Settings(const SideSetup& s, bool cms) {
+    const std::string path = "/tmp/zavcp_sidebench_" + std::to_string(getpid()) + ".ppd";
+    {
+        std::ofstream out(path);
+        out << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+               "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+               "*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
+               "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n"
+               "*PSVersion: \"(3010.000) 0\"\n"
+            << "*cupsModelNumber: " << s.model << "\n";
+        const std::pair<const char*, int> options[] = {
+            {"Rbn", RBN_YMCK}, {"CMS", cms ? 1 : 0}, {"ResolutionColor", s.resolutionColor}};
+        for (const auto& [keyword, value] : options) {
+            out << "*OpenUI *" << keyword << ": PickOne\n*Default" << keyword << ": v\n*" << keyword
+                << " v: \"" << value << "\"\n*CloseUI: *" << keyword << "\n";
+        }
+    }
+    JobInfo info;
+    ppd_file_t* ppd = ppdOpenFile(path.c_str());
+    info.Initialize(ppd, "1");
+    if (ppd != nullptr) {
+        ppdClose(ppd);
+    }
+    std::remove(path.c_str());
+    return info;
+}
+
+// A card as the raster delivers it (red, green, blue): a colour photo area, black text
+// lines and white margins.
+std::vector<unsigned char> RasterCard(unsigned width, unsigned height) {
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 3, 0xFF);
+    for (unsigned y = 0; y < height; ++y) {
+        unsigned char* row = &bytes[static_cast<size_t>(y) * width * 3];
+        for (unsigned x = 0; x < width; ++x) {
+            unsigned char* p = row + 3 * x;
+            if (y < height / 2 && x > width / 16 && x < width - width / 16) {
+                p[0] = static_cast<unsigned char>(x * 255 / width);
+                p[1] = static_cast<unsigned char>(y * 510 / height);
+                p[2] = static_cast<unsigned char>((x + y) & 0xFF);
+            } else if (y > height * 5 / 8 && (y / 8) % 3 == 0 && (x / 5) % 4 != 0) {
+                p[0] = p[1] = p[2] = 0;
+            }
+        }
+    }
+    return bytes;
+}
+
+bool ProfilesPresent(const JobInfo& info) {
+    for (const char* name : {"sRGB.icc", "cms.icc"}) {
+        if (access((info.ConfigFolder() + name).c_str(), R_OK) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
+    JobInfo info = Settings(setup, cms);
+    if (cms && !ProfilesPresent(info)) {
+        state.SkipWithError(("no colour profiles in " + info.ConfigFolder()).c_str());
+        return;
+    }
+    cups_page_header2_t header{};
+    header.cupsWidth = setup.width;
+    header.cupsHeight = setup.height;
+    header.HWResolution[0] = header.HWResolution[1] = setup.dpi;
+    info.SetHeader(&header);
+    info.SetPage(1);
+    std::vector<unsigned char> raster = RasterCard(setup.width, setup.height);
+    size_t sent = 0;
+    CmdHandler transport(info.Printer(), [&sent](const unsigned char*, size_t len) {
+        sent += len;
+        return len;
+    });
+
+    for (auto _ : state) {
+        auto* page = new xImage(raster.data(), setup.width * 3, setup.width, setup.height, 24);
+        std::unique_ptr<Render> render;
+        if (info.Printer() == PRINTER_ORCA || info.Printer() == PRINTER_PIKE) {
+            render = std::make_unique<RenderOrca>(info);
+        } else {
+            render = std::make_unique<RenderVela>(info);
+        }
+        render->RenderPage(page);
+        RbnYMCK side(info, page);
+        side.SetJobInfo(info);
+        side.SetCmdHandler(&transport);
+        side.CombiMask(nullptr);
+        side.CreatePage();
+        if (!side.SideVaild() || !side.SendOnePage()) {
+            state.SkipWithError("side not sent");
+            break;
+        }
+    }
+    state.counters["bytes_per_side"] =
+        benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
+}
+
+const SideSetup kVela300{PRINTER_VELA, 1, 656, 1016, 300};
+const SideSetup kVela600{PRINTER_VELA, 2, 656, 1016, 300};
+const SideSetup kOrca600{PRINTER_ORCA, 1, 1324, 2112, 600};
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Side, ymck_300x300, kVela300, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Side, ymck_300x300_cms, kVela300, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Side, ymck_300x600, kVela600, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Side, ymck_300x600_cms, kVela600, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Side, ymck_600_orca, kOrca600, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Side, ymck_600_orca_cms, kOrca600, true)->Unit(benchmark::kMillisecond);

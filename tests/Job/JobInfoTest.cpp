@@ -1,0 +1,317 @@
+#include <cups/ppd.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Job/JobInfo.h"
+#include "Log/Logger.h"
+#include "support/PpdWriter.h"
+
+// CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+struct Decoded {
+    JobInfo info;
+    std::vector<std::string> log;  // messages of the lines Initialize wrote
+
+    bool Logged(const std::string& message) const {
+        for (const std::string& line : log) {
+            if (line.find(" " + message + " JobInfo.cpp:") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+};
+
+// Writes the PPD, marks its defaults and the job's options, and decodes it.
+Decoded Decode(int model, const std::vector<PpdOption>& options, const char* jobOptions = "") {
+    static int serial = 0;
+    mkdir(ZAVCP_TEST_TMP, 0755);
+    std::string path = std::string(ZAVCP_TEST_TMP) + "/jobinfo-" + std::to_string(getpid()) + "-" +
+                       std::to_string(serial++) + ".ppd";
+    Decoded d;
+    EXPECT_TRUE(WritePpd(path, model, options));
+    ppd_file_t* ppd = ppdOpenFile(path.c_str());
+    EXPECT_NE(ppd, nullptr);
+    if (ppd == nullptr)
+        return d;
+    ppdMarkDefaults(ppd);
+    cups_option_t* list = nullptr;
+    int count = cupsParseOptions(jobOptions, 0, &list);
+    cupsMarkOptions(ppd, count, list);
+    cupsFreeOptions(count, list);
+    zvlog::Manager::Instance().SetObserver(
+        [&d](int, const std::string& line) { d.log.push_back(line); });
+    d.info.Initialize(ppd, "42");
+    zvlog::Manager::Instance().SetObserver(nullptr);
+    ppdClose(ppd);
+    unlink(path.c_str());
+    return d;
+}
+
+// One option whose only choice carries `code`, and that choice is the default.
+PpdOption Coded(const std::string& keyword, const std::string& code) {
+    return PpdOption{keyword, {{"only", code}}, "only"};
+}
+
+TEST(JobInfo, PpdWithoutOptionsGivesTheDefaults) {
+    for (int model : {120, 240}) {
+        SCOPED_TRACE(model);
+        Decoded d = Decode(model, {});
+        const JobInfo& j = d.info;
+        EXPECT_TRUE(j.IsSimplex());
+        EXPECT_FALSE(j.NeedRotate());
+        EXPECT_EQ(j.Ribbon(), RBN_YMCKO);
+        EXPECT_FALSE(j.IsNeedSplit());
+        EXPECT_EQ(j.TwiceTransfer(), 0);
+        EXPECT_EQ(j.CardType(), CARD_TYPE_DEFAULT);
+        EXPECT_TRUE(j.UsedCMS());
+        EXPECT_FALSE(j.Bidirection());
+        EXPECT_FALSE(j.IsMonoPrint());
+        EXPECT_EQ(j.RWCardType(), RW_CARD_TYPE_MBLACK);
+        EXPECT_EQ(j.RWCardInput(), RW_CARD_INPUT_F);
+        EXPECT_EQ(j.RWCardOutput(), RW_CARD_OUTPUT_A);
+        EXPECT_EQ(j.RWPrtTemp(), 10);
+        EXPECT_EQ(j.RWSpeed(), 10);
+        EXPECT_EQ(j.RWEraseTemp(), 10);
+        EXPECT_EQ(j.Halftone(), 0);
+        EXPECT_EQ(j.RWErasing(), RW_ERASING_BLACK);
+        EXPECT_EQ(j.HydraPrintArea(), 0);
+        EXPECT_EQ(j.HydraPrintAreaB(), 0);
+        EXPECT_EQ(j.HydraMarginOfNonErasable(), 2);
+        EXPECT_EQ(j.HydraMarginOfErasable(), 2);
+        EXPECT_EQ(j.HydraHorOffsetOfErasable(), 0);
+        EXPECT_EQ(j.HydraVerOffsetOfErasable(), 0);
+        EXPECT_EQ(j.BrightnessValue(), 0);
+        EXPECT_EQ(j.ContrastValue(), 0);
+        EXPECT_EQ(j.SaturateValue(), 0);
+        EXPECT_FALSE(j.NeedSetBrightness() || j.NeedSetContrast() || j.NeedSetSaturate());
+        // A missing option shows as idx -1.
+        EXPECT_TRUE(d.Logged("Duplex idx:-1, duplex:0"));
+        EXPECT_TRUE(d.Logged("Job id is:42"));
+    }
+    EXPECT_EQ(Decode(120, {}).info.DpiModeColor(), DPI_MODE_300);
+    EXPECT_EQ(Decode(240, {}).info.DpiModeMono(), DPI_MODE_NONE);
+}
+
+TEST(JobInfo, OptionValuesOutsideTheirRangeKeepTheDefault) {
+    using Get = std::function<int(const JobInfo&)>;
+    const Get rotate = [](const JobInfo& j) { return j.NeedRotate() ? 1 : 0; };
+    const Get ribbon = [](const JobInfo& j) { return static_cast<int>(j.Ribbon()); };
+    const Get horOffset = [](const JobInfo& j) { return j.HydraHorOffsetOfErasable(); };
+    const Get brightness = [](const JobInfo& j) { return j.BrightnessValue(); };
+    const Get cms = [](const JobInfo& j) { return j.UsedCMS() ? 1 : 0; };
+    const Get erase = [](const JobInfo& j) { return static_cast<int>(j.RWErasing()); };
+    const Get temp = [](const JobInfo& j) { return j.RWPrtTemp(); };
+    const Get split = [](const JobInfo& j) { return j.IsNeedSplit() ? 1 : 0; };
+    struct Case {
+        const char* keyword;
+        const char* code;
+        Get get;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Rotation", "3", rotate, 1},
+        {"Rotation", "-1", rotate, 0},  // negative: out of range as an unsigned value
+        {"Rotation", "4", rotate, 0},
+        {"Rbn", "36", ribbon, 36},
+        {"Rbn", "37", ribbon, RBN_YMCKO},
+        {"Rbn", "abc", ribbon, 0},   // no leading digits reads as 0, a valid ribbon
+        {"Rbn", "  7x", ribbon, 7},  // leading blanks skipped, trailing text ignored
+        {"HorOffsetOfErasable", "0", horOffset, -30},
+        {"HorOffsetOfErasable", "60", horOffset, 30},
+        {"HorOffsetOfErasable", "61", horOffset, 0},
+        {"BrightnessF", "200", brightness, 100},
+        {"BrightnessF", "0", brightness, -100},
+        {"BrightnessF", "201", brightness, 0},
+        {"BrightnessF", "99999999999", brightness, 0},  // beyond int: must not wrap into range
+        {"CMS", "0", cms, 0},
+        {"CMS", "2", cms, 1},
+        {"Erase", "5", erase, RW_ERASING_CUSTOM},
+        {"Erase", "6", erase, RW_ERASING_BLACK},  // the front has no mode 6
+        {"PrintTemp", "21", temp, 10},
+        {"SplitRibbon", "1", split, 1},
+        {"SplitRibbon", "2", split, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " = \"" + c.code + "\"");
+        Decoded d = Decode(120, {Coded(c.keyword, c.code)});
+        d.info.SetPage(1);
+        EXPECT_EQ(c.get(d.info), c.expected);
+    }
+}
+
+TEST(JobInfo, LogLinesShowTheOptionValueAndTheStoredField) {
+    Decoded d = Decode(120, {Coded("BrightnessF", "200"), Coded("ContrastB", "201"),
+                             Coded("HorOffsetOfErasable", "0"),
+                             // A default naming no choice counts as a missing option.
+                             PpdOption{"Rbn", {{"c0", "0"}}, "gone"}});
+    // An accepted adjustment shows the shifted value twice; a refused one the raw value.
+    EXPECT_TRUE(d.Logged("Front Brightness idx:100, m_brightness:100"));
+    EXPECT_TRUE(d.Logged("Back Contrast idx:201, m_contrast:0"));
+    EXPECT_TRUE(d.Logged("HorOffsetOfErasable front idx:0, hydraHorOffsetOfErasable:-30"));
+    EXPECT_TRUE(d.Logged("rbnType idx:-1, rbnType:4"));
+    EXPECT_TRUE(d.Logged("Printer idx:120, printer:120"));
+}
+
+TEST(JobInfo, JobOptionOverridesThePpdDefault) {
+    Decoded d = Decode(120, {NumberedOption("Rbn", {"0", "10"}, "0")}, "Rbn=c10");
+    EXPECT_EQ(d.info.Ribbon(), RBN_K);
+}
+
+TEST(JobInfo, ResolutionRuleDependsOnThePpdModelNumber) {
+    struct Case {
+        int model;
+        const char* color;  // "ResolutionColor" code, null for no option
+        const char* mono;
+        printer_e printer;
+        dpi_mode_e colorMode, monoMode;
+        unsigned colorW, colorH, monoW, monoH;
+    };
+    const Case cases[] = {
+        {120, "2", "4", PRINTER_VELA, DPI_MODE_600, DPI_MODE_1200, 656, 2032, 656, 4064},
+        // 900 dpi along has no mode of its own.
+        {122, "1", "3", PRINTER_MIRA, DPI_MODE_300, DPI_MODE_300, 656, 1016, 656, 3048},
+        {350, "2", "2", PRINTER_HYDRA, DPI_MODE_600, DPI_MODE_600, 656, 2032, 656, 2032},
+        {120, "3", "5", PRINTER_VELA, DPI_MODE_300, DPI_MODE_300, 656, 1016, 656, 1016},
+        // Model 123 does not read the resolution options.
+        {123, "2", "4", PRINTER_NOVA, DPI_MODE_300, DPI_MODE_300, 656, 1016, 656, 1016},
+        {121, nullptr, nullptr, PRINTER_LYRA, DPI_MODE_300, DPI_MODE_300, 648, 1016, 648, 1016},
+        {240, "2", "4", PRINTER_ORCA, DPI_MODE_NONE, DPI_MODE_NONE, 1324, 2112, 1324, 2112},
+        {241, nullptr, nullptr, PRINTER_PIKE, DPI_MODE_NONE, DPI_MODE_NONE, 1324, 2112, 1324, 2112},
+        // Unknown model numbers, and none at all, print as model 120 at 300 dpi.
+        {999, "2", "4", PRINTER_VELA, DPI_MODE_300, DPI_MODE_300, 656, 1016, 656, 1016},
+        {0, nullptr, nullptr, PRINTER_VELA, DPI_MODE_300, DPI_MODE_300, 656, 1016, 656, 1016},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<PpdOption> options;
+        if (c.color)
+            options.push_back(Coded("ResolutionColor", c.color));
+        if (c.mono)
+            options.push_back(Coded("ResolutionMono", c.mono));
+        const JobInfo j = Decode(c.model, options).info;
+        EXPECT_EQ(j.Printer(), c.printer);
+        EXPECT_EQ(j.DpiModeColor(), c.colorMode);
+        EXPECT_EQ(j.DpiModeMono(), c.monoMode);
+        EXPECT_EQ(j.OutputColorWidth(), c.colorW);
+        EXPECT_EQ(j.OutputColorHeight(), c.colorH);
+        EXPECT_EQ(j.OutputMonoWidth(), c.monoW);
+        EXPECT_EQ(j.OutputMonoHeight(), c.monoH);
+    }
+    Decoded nova = Decode(123, {Coded("ResolutionColor", "2")});
+    EXPECT_TRUE(nova.Logged("ResolutionColor idx:-1, HWResColor[0]:300, HWResColor[1]:300"));
+}
+
+TEST(JobInfo, StandardInputSizeFollowsThePageHeader) {
+    struct Case {
+        int model;
+        unsigned width, height, xDpi, yDpi;
+        unsigned stdW, stdH;
+    };
+    const Case cases[] = {
+        {120, 648, 1016, 300, 300, 656, 1016},
+        {120, 648, 2032, 300, 600, 656, 2032},
+        // Landscape: across takes the second resolution.
+        {120, 2032, 648, 300, 600, 1312, 1016},
+        {121, 648, 1016, 300, 300, 648, 1016},
+        {240, 1324, 2112, 600, 600, 1324, 2112},
+        // Below the model's base resolution.
+        {240, 662, 1056, 300, 300, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        JobInfo j = Decode(c.model, {}).info;
+        cups_page_header2_t header = {};
+        header.cupsWidth = c.width;
+        header.cupsHeight = c.height;
+        header.HWResolution[0] = c.xDpi;
+        header.HWResolution[1] = c.yDpi;
+        j.SetHeader(&header);
+        EXPECT_EQ(j.StdInputWidth(), c.stdW);
+        EXPECT_EQ(j.StdInputHeight(), c.stdH);
+    }
+    JobInfo noHeader = Decode(120, {}).info;
+    EXPECT_EQ(noHeader.StdInputWidth(), 656u);
+    EXPECT_EQ(noHeader.StdInputHeight(), 1016u);
+}
+
+TEST(JobInfo, DuplexPagesAlternateFrontAndBackOfEachCard) {
+    const std::vector<PpdOption> sides = {Coded("DualSidePrinting", "1"),
+                                          Coded("BrightnessF", "110"),
+                                          Coded("BrightnessB", "90"),
+                                          Coded("Erase", "1"),
+                                          Coded("EraseBack", "6"),
+                                          Coded("MarginOfErasableB", "7"),
+                                          Coded("VerOffsetOfErasableB", "40")};
+    JobInfo j = Decode(350, sides).info;
+    ASSERT_TRUE(j.IsDuplex());
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        j.SetPage(page);
+        bool back = page % 2 == 0;
+        EXPECT_EQ(j.Side(), back ? 1 : 0);
+        EXPECT_EQ(j.IsCardEndPage(), back);
+        EXPECT_EQ(j.BrightnessValue(), back ? -10 : 10);
+        EXPECT_EQ(j.RWErasing(), back ? RW_ERASING_CUSTOM_R : RW_ERASING_WHITE);
+        EXPECT_EQ(j.HydraMarginOfErasable(), back ? 7 : 2);
+        EXPECT_EQ(j.HydraVerOffsetOfErasable(), back ? 10 : 0);
+        EXPECT_EQ(j.KValidMaskPath(), j.ConfigFolder() + (back ? "kValidR.bmp" : "kValid.bmp"));
+    }
+}
+
+TEST(JobInfo, RotationSettingPicksTheSidesThatTurn) {
+    struct Case {
+        const char* duplex;
+        const char* rotation;
+        bool rotates[4];  // pages 1 to 4
+    };
+    const Case cases[] = {
+        {"1", "1", {true, false, true, false}},
+        {"1", "2", {false, true, false, true}},
+        {"1", "3", {true, true, true, true}},
+        // In a simplex job every page is a front.
+        {"0", "2", {false, false, false, false}},
+        {"0", "1", {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("duplex ") + c.duplex + ", rotation " + c.rotation);
+        JobInfo j =
+            Decode(120, {Coded("DualSidePrinting", c.duplex), Coded("Rotation", c.rotation)}).info;
+        for (int page = 1; page <= 4; ++page) {
+            j.SetPage(page);
+            EXPECT_EQ(j.NeedRotate(), c.rotates[page - 1]) << "page " << page;
+            if (j.IsSimplex()) {
+                EXPECT_EQ(j.Side(), 0);
+                EXPECT_TRUE(j.IsCardEndPage());
+            }
+        }
+    }
+}
+
+TEST(JobInfo, ConfigFolderPerModel) {
+    const std::pair<int, const char*> folders[] = {
+        {120, "VelaDriver/Filter/"},  {121, "LyraDriver/Filter/"}, {122, "MiraDriver/Filter/"},
+        {123, "NovaDriver/Filter/"},  {240, "OrcaDriver/Filter/"}, {241, "PikeDriver/Filter/"},
+        {350, "HydraDriver/Filter/"}, {999, "VelaDriver/Filter/"},
+    };
+    for (const auto& f : folders) {
+        JobInfo j = Decode(f.first, {}).info;
+        j.SetPage(1);
+        EXPECT_EQ(j.ConfigFolder(), std::string(ZAVCP_CONFIG_ROOT) + f.second) << f.first;
+        EXPECT_EQ(j.KValidMaskPath(), j.ConfigFolder() + "kValid.bmp");
+    }
+}
+
+TEST(JobInfo, OptionLookupWithoutPpdIsMissing) {
+    EXPECT_EQ(JobInfo::GetOptionChoiceIndex("Rbn", nullptr), -1);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Shared pieces of the ribbon handler tests: a scratch configuration folder for mask files,
+// pages and masks to draw on, the handler set-up the card printers use, and a view of what
+// went out on the recording transport.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Ribbon/RbnType.h"
+#include "support/BmpWriter.h"
+#include "support/RecordingTransport.h"
+
+// Points every model's configuration folder into a fresh folder of its own for its lifetime.
+class ScratchConfig {
+public:
+    ScratchConfig() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string tag = std::string(test->test_suite_name()) + "_" + test->name();
+        std::replace(tag.begin(), tag.end(), '/', '_');
+        m_root = std::string(ZAVCP_TEST_TMP) + "/cfg_" + std::to_string(::getpid()) + "_" + tag +
+                 "/";
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+        JobInfo::SetConfigRoot(m_root);
+    }
+    ~ScratchConfig() {
+        JobInfo::SetConfigRoot(ZAVCP_CONFIG_ROOT);
+        std::filesystem::remove_all(m_root);
+    }
+    ScratchConfig(const ScratchConfig&) = delete;
+    ScratchConfig& operator=(const ScratchConfig&) = delete;
+
+    // Writes `image` as the file `name` of the job's model folder.
+    void Put(const JobInfo& info, const std::string& name, const xImage& image) const {
+        ASSERT_TRUE(WriteBmp(info.ConfigFolder() + name, image)) << name;
+    }
+
+private:
+    std::string m_root;
+};
+
+// An image of `bpp` bits with every byte `fill` (8-bit and smaller images keep the grey
+// palette, so a byte is a grey level).
+inline std::unique_ptr<xImage> Filled(unsigned width, unsigned height, unsigned bpp,
+                                      unsigned char fill) {
+    auto image = std::make_unique<xImage>();
+    image->Create(width, height, bpp);
+    std::fill_n(image->GetBits(), image->GetDataSize(), fill);
+    return image;
+}
+
+// Sets every pixel of stored rows [r0, r1) and columns [c0, c1) of an 8- or 24-bit image; a
+// 24-bit pixel is given as blue, green, red.
+inline void Paint(xImage& image, unsigned r0, unsigned r1, unsigned c0, unsigned c1,
+                  std::vector<unsigned char> pixel) {
+    const unsigned b = image.GetBpp() / 8;
+    pixel.resize(b, pixel.empty() ? 0 : pixel.back());
+    for (unsigned r = r0; r < r1; ++r) {
+        unsigned char* row = image.GetScanLine(static_cast<int>(r));
+        for (unsigned c = c0; c < c1; ++c) {
+            std::copy(pixel.begin(), pixel.end(), row + c * b);
+        }
+    }
+}
+
+// The card printers' order of set-up when a side's page arrives.
+template <class Ribbon>
+std::unique_ptr<Ribbon> Prepare(const JobInfo& info, std::unique_ptr<xImage> page,
+                                CmdHandler* cmd) {
+    auto ribbon = std::make_unique<Ribbon>(info, page.release());
+    ribbon->SetJobInfo(info);
+    ribbon->SetCmdHandler(cmd);
+    ribbon->CombiMask(nullptr);
+    ribbon->CreatePage();
+    return ribbon;
+}
+
+// The commands on the transport, each as its panel name (colour data) or command name.
+inline std::vector<std::string> Sent(const std::vector<zvdec::Event>& events) {
+    std::vector<std::string> names;
+    for (const zvdec::Event& e : events) {
+        names.push_back(e.command == zvdec::Command::ColorData ? e.text
+                                                               : zvdec::CommandName(e.command));
+    }
+    return names;
+}
+
+inline const zvdec::Event* Find(const std::vector<zvdec::Event>& events,
+                                const std::string& panel) {
+    for (const zvdec::Event& e : events) {
+        if (e.command == zvdec::Command::ColorData && e.text == panel) {
+            return &e;
+        }
+    }
+    return nullptr;
+}

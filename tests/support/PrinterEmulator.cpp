@@ -1,0 +1,149 @@
+#include "support/PrinterEmulator.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace {
+
+void PutBigEndian(unsigned char* p, unsigned int v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+bool SendAll(int fd, const std::vector<unsigned char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<unsigned char> PrinterStatus::Reply() const {
+    std::vector<unsigned char> r(40);
+    PutBigEndian(&r[16], main);
+    PutBigEndian(&r[24], error);
+    PutBigEndian(&r[28], warning);
+    r[39] = remain;
+    return r;
+}
+
+PrinterEmulator::PrinterEmulator(int model, PrinterScript script)
+    : m_model(model), m_script(script) {}
+
+bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
+    using zvdec::Command;
+    switch (e.command) {
+        case Command::GetStatus:
+            return true;
+        case Command::FeedCard:
+        case Command::SetYMC:
+        case Command::SetK:
+        case Command::SetO:
+        case Command::ColorData:
+        case Command::ReverseCard:
+        case Command::OutCard:
+        case Command::Transfer:
+        case Command::CardType:
+        case Command::RWEnter:
+        case Command::RWLeave:
+            return m_script.replies;
+        default:
+            return false;
+    }
+}
+
+void PrinterEmulator::Serve(int in, int printer) {
+    zvdec::Options options;
+    options.rwDataBytes = (m_model == 350 ? 82 : 81) * 1016;
+    zvdec::StreamDecoder decoder(options);
+    const std::vector<unsigned char> reply(m_model == 241 ? 22 : 8);
+    int polls = 0;
+    size_t seen = 0;
+    auto hangUp = [&] {
+        if (printer >= 0)
+            close(printer);
+        printer = -1;
+    };
+    if (m_script.silentAfter == 0)
+        hangUp();
+    std::vector<unsigned char> buf(65536);
+    for (;;) {
+        ssize_t n = read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        m_streamBytes += static_cast<size_t>(n);
+        decoder.Feed(buf.data(), static_cast<size_t>(n));
+        for (zvdec::Event& e : decoder.Take()) {
+            ++seen;
+            if (m_script.silentAfter >= 0 && seen > static_cast<size_t>(m_script.silentAfter))
+                hangUp();
+            if (printer >= 0 && AwaitsReply(e)) {
+                bool ok;
+                if (e.command == zvdec::Command::GetStatus) {
+                    const PrinterStatus& s =
+                        polls++ < m_script.notReadyPolls ? m_script.busy : m_script.ready;
+                    ok = SendAll(printer, s.Reply());
+                } else {
+                    ok = SendAll(printer, reply);
+                }
+                if (ok)
+                    ++m_answered;
+            }
+            m_events.push_back(std::move(e));
+        }
+    }
+    decoder.Finish();
+    for (zvdec::Event& e : decoder.Take())
+        m_events.push_back(std::move(e));
+    hangUp();
+    close(in);
+}
+
+FilterResult PrinterEmulator::Run(FilterRun run) {
+    m_events.clear();
+    m_streamBytes = 0;
+    m_answered = 0;
+    int out[2];
+    int channel[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return FilterResult();
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return FilterResult();
+    }
+    std::thread printer(&PrinterEmulator::Serve, this, out[0], channel[0]);
+    run.stdoutFd = out[1];
+    run.backChannelFd = channel[1];
+    FilterResult result = run.Run();
+    // The child is gone: closing the last write end lets the printer see the stream's end.
+    close(out[1]);
+    close(channel[1]);
+    printer.join();
+    return result;
+}
+
+std::vector<zvdec::Command> PrinterEmulator::Commands() const {
+    std::vector<zvdec::Command> out;
+    for (const zvdec::Event& e : m_events)
+        out.push_back(e.command);
+    return out;
+}
+
+size_t PrinterEmulator::Count(zvdec::Command command) const {
+    size_t n = 0;
+    for (const zvdec::Event& e : m_events)
+        n += e.command == command;
+    return n;
+}
