@@ -11,6 +11,7 @@
 #include "decoder/StreamDecoder.h"
 #include "support/FilterRun.h"
 #include "support/PpdWriter.h"
+#include "support/PrinterEmulator.h"
 #include "support/RasterWriter.h"
 
 namespace {
@@ -234,6 +235,20 @@ TEST(CardDispatchBinary, RetransferModels) {
           "Transfer0", "Out", "CardType1"},
          PageLines({1, 2, 3})},
     });
+}
+
+// With replies on, the card ends at the first step whose reply does not come.
+TEST(CardDispatchBinary, MissingReplyAfterTheFrontsTransferEndsTheCard) {
+    PrinterScript script;
+    script.silentAfter = 6;  // the status check, feed, card type and three panels
+    PrinterEmulator printer(240, script);
+    FilterResult r =
+        printer.Run(Job(240, {{"Rbn", "0"}, {"DualSidePrinting", "1"}, {"Bidi", "1"}}, "ii"));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "ERROR: The card of page 2 could not be printed.\n");
+    EXPECT_EQ(CommandTokens(printer.Events()),
+              (Tokens_t{"GetStatus", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta",
+                        "Panel:Cyan", "Transfer0"}));
 }
 
 // The extended frames of model 241 are numbered through the whole job.
