@@ -2,13 +2,13 @@
 // rendered, split into panels and written to a discarded standard output.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,36 +63,64 @@ void RunJob(const CardJob& job) {
     fflush(stdout);
 }
 
-// Peak resident size of a child that runs the job once, and of the child before the job.
+// Resident size of this process in kB: now, or its peak so far.
+long ResidentKb(const char* field) {
+    FILE* f = fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (f != nullptr && fgets(line, sizeof line, f) != nullptr) {
+        if (strncmp(line, field, strlen(field)) == 0)
+            kb = strtol(line + strlen(field), nullptr, 10);
+    }
+    if (f != nullptr)
+        fclose(f);
+    return kb;
+}
+
+// A child runs the job once: its resident size before the job and its peak during it.
 void MeasurePeak(const CardJob& job, benchmark::State& state) {
-    struct rusage before;
-    getrusage(RUSAGE_SELF, &before);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
     pid_t pid = fork();
     if (pid == 0) {
+        long sizes[2] = {ResidentKb("VmRSS:"), 0};
         RunJob(job);
-        _exit(0);
+        sizes[1] = ResidentKb("VmHWM:");
+        ssize_t n = write(pipeFds[1], sizes, sizeof sizes);
+        _exit(n == sizeof sizes ? 0 : 1);
     }
-    int status = 0;
-    struct rusage usage;
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-        return;
-    state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
-    state.counters["base_MB"] = before.ru_maxrss / 1024.0;
+    close(pipeFds[1]);
+    long sizes[2] = {0, 0};
+    ssize_t n = pid > 0 ? read(pipeFds[0], sizes, sizeof sizes) : 0;
+    close(pipeFds[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    if (n == sizeof sizes) {
+        state.counters["base_MB"] = sizes[0] / 1024.0;
+        state.counters["peak_MB"] = sizes[1] / 1024.0;
+    }
 }
 
 void Card(benchmark::State& state, const CardJob& job) {
     RasterProc::SetPause(NoPause);
     RasterProc::SetLogFolder(kDir + "/log");
+    // The printer stream and the page accounting lines are discarded.
     fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
+    fflush(stderr);
+    int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
     close(null);
+    MeasurePeak(job, state);
     for (auto _ : state)
         RunJob(job);
-    MeasurePeak(job, state);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
     state.SetItemsProcessed(state.iterations());
 }
 
