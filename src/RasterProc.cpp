@@ -325,48 +325,71 @@ void RasterProc::LogPageHeader() {
     LOGD("string0 = %s", h.cupsString[0]);
 }
 
-std::unique_ptr<CardPrinter> RasterProc::CreatePrinter() {
-    switch (m_jobInfo.Printer()) {
-        case PRINTER_VELA:
-        case PRINTER_MIRA:
-        case PRINTER_NOVA:
-            LOGD("Create printer :Vela");
-            return std::make_unique<PrinterVela>(m_jobInfo);
-        case PRINTER_LYRA:
-            LOGD("Create printer :Lyra");
-            return std::make_unique<PrinterLyra>(m_jobInfo);
-        case PRINTER_ORCA:
-        case PRINTER_PIKE:
-            LOGD("Create printer :Orca");
-            return std::make_unique<PrinterOrca>(m_jobInfo);
-        case PRINTER_HYDRA:
-            LOGD("Create printer :Hydra");
-            return std::make_unique<PrinterHydra>(m_jobInfo);
+namespace {
+
+template <class T, class Base>
+std::unique_ptr<Base> Make(const JobInfo& info) {
+    return std::make_unique<T>(info);
+}
+
+// The model families: the card sequencer and the page renderer of each model code
+// (`models` repeats its last code where a family has fewer than three).
+struct Family {
+    printer_e models[3];
+    const char* name;
+    std::unique_ptr<CardPrinter> (*printer)(const JobInfo&);
+    std::unique_ptr<Render> (*render)(const JobInfo&);
+};
+
+const Family kFamilies[] = {
+    {{PRINTER_VELA, PRINTER_MIRA, PRINTER_NOVA},
+     "Vela",
+     Make<PrinterVela, CardPrinter>,
+     Make<RenderVela, Render>},
+    {{PRINTER_LYRA, PRINTER_LYRA, PRINTER_LYRA},
+     "Lyra",
+     Make<PrinterLyra, CardPrinter>,
+     Make<RenderLyra, Render>},
+    {{PRINTER_ORCA, PRINTER_PIKE, PRINTER_PIKE},
+     "Orca",
+     Make<PrinterOrca, CardPrinter>,
+     Make<RenderOrca, Render>},
+    {{PRINTER_HYDRA, PRINTER_HYDRA, PRINTER_HYDRA},
+     "Hydra",
+     Make<PrinterHydra, CardPrinter>,
+     Make<RenderHydra, Render>},
+};
+
+const Family* FamilyOf(printer_e model) {
+    for (const Family& family : kFamilies) {
+        for (printer_e m : family.models) {
+            if (m == model)
+                return &family;
+        }
     }
-    LOGE("Create printer failed");
     return nullptr;
 }
 
-std::unique_ptr<Render> RasterProc::CreateRender() {
-    switch (m_jobInfo.Printer()) {
-        case PRINTER_VELA:
-        case PRINTER_MIRA:
-        case PRINTER_NOVA:
-            LOGD("Create render :Vela");
-            return std::make_unique<RenderVela>(m_jobInfo);
-        case PRINTER_LYRA:
-            LOGD("Create render :Lyra");
-            return std::make_unique<RenderLyra>(m_jobInfo);
-        case PRINTER_ORCA:
-        case PRINTER_PIKE:
-            LOGD("Create render :Orca");
-            return std::make_unique<RenderOrca>(m_jobInfo);
-        case PRINTER_HYDRA:
-            LOGD("Create render :Hydra");
-            return std::make_unique<RenderHydra>(m_jobInfo);
+}  // namespace
+
+std::unique_ptr<CardPrinter> RasterProc::CreatePrinter() {
+    const Family* family = FamilyOf(m_jobInfo.Printer());
+    if (family == nullptr) {
+        LOGE("Create printer failed");
+        return nullptr;
     }
-    LOGE("Create render failed");
-    return nullptr;
+    LOGD("Create printer :%s", family->name);
+    return family->printer(m_jobInfo);
+}
+
+std::unique_ptr<Render> RasterProc::CreateRender() {
+    const Family* family = FamilyOf(m_jobInfo.Printer());
+    if (family == nullptr) {
+        LOGE("Create render failed");
+        return nullptr;
+    }
+    LOGD("Create render :%s", family->name);
+    return family->render(m_jobInfo);
 }
 
 void RasterProc::ReportSides(int first, int last) {

@@ -82,7 +82,8 @@ struct JobCase {
     std::string pages;
     Tokens_t expected;
     std::string err;  // everything the filter writes to standard error
-    const char* logLine = nullptr;
+    // Log lines and how often each must occur.
+    std::vector<std::pair<std::string, size_t>> logCounts = {};
 };
 
 // Runs every case; each panel must carry a whole plane of its announced size.
@@ -100,8 +101,8 @@ void RunCases(const std::vector<JobCase>& cases) {
                 EXPECT_EQ(e.Param("size"), e.Param("width") * e.Param("height")) << e.text;
             }
         }
-        if (c.logLine != nullptr) {
-            EXPECT_EQ(Count(r.log, c.logLine), 1u) << r.log;
+        for (const auto& [line, times] : c.logCounts) {
+            EXPECT_EQ(Count(r.log, line), times) << line;
         }
     }
 }
@@ -134,7 +135,13 @@ TEST(CardDispatchBinary, DirectToCardModels) {
          "iii",
          Join({{"Feed"}, kYMC, {"Turn0"}, kYMC, {"Out", "Feed"}, kYMC, {"Out"}}),
          PageLines({1, 2, 3}),
-         "Only one page but selected duplex, print last page"},
+         // A sequencer per card, a renderer per page; the pending card's sequencer is left
+         // to the end of the job.
+         {{"Only one page but selected duplex, print last page", 1},
+          {"Create printer :Vela", 2},
+          {"EndPage Delete printer instance.", 1},
+          {"Create render :Vela", 3},
+          {"Delete render instance.", 3}}},
         // Ribbon 3 has no handler: the job stops before the card is fed.
         {"unsupported ribbon",
          120,
@@ -142,7 +149,7 @@ TEST(CardDispatchBinary, DirectToCardModels) {
          "i",
          {},
          "ERROR: Page 1: no ribbon handler for ribbon 3.\n",
-         "LOG_ERROR Create ribbon failed"},
+         {{"LOG_ERROR Create ribbon failed", 1}}},
     });
 }
 
@@ -180,7 +187,13 @@ const Tokens_t kRWCard = {"RWCardType",           "RWCardInput",      "RWCardOut
 TEST(CardDispatchBinary, RewritableModel) {
     RunCases({
         // Whatever the ribbon, model 121 writes the card's print and erase bitmaps.
-        {"simplex card", 121, {{"Rbn", "3"}}, "i", kRWCard, PageLines({1})},
+        {"simplex card",
+         121,
+         {{"Rbn", "3"}},
+         "i",
+         kRWCard,
+         PageLines({1}),
+         {{"Create printer :Lyra", 1}, {"Create render :Lyra", 1}, {"Create ribbon rw", 1}}},
         // The printer writes one side: the back page is dropped with a warning.
         {"duplex card goes out from its front page",
          121,
@@ -188,7 +201,7 @@ TEST(CardDispatchBinary, RewritableModel) {
          "ii",
          kRWCard,
          PageLines({1}),
-         "LOG_WARN Back page 2 of a rewritable card is not printed"},
+         {{"LOG_WARN Back page 2 of a rewritable card is not printed", 1}}},
         {"duplex job of three pages",
          121,
          {{"DualSidePrinting", "1"}},
@@ -217,7 +230,13 @@ TEST(CardDispatchBinary, RetransferModels) {
     const Tokens_t front = Join({{"Feed", "CardType0", "Transfer1", "Turn1"},
                                  {"Panel:Yellow", "Panel:Magenta", "Panel:Cyan"}});
     RunCases({
-        {"white simplex card: no transfer", 240, {{"Rbn", "0"}}, "w", kOrcaWhite, PageLines({1})},
+        {"white simplex card: no transfer",
+         240,
+         {{"Rbn", "0"}},
+         "w",
+         kOrcaWhite,
+         PageLines({1}),
+         {{"Create printer :Orca", 1}, {"Create render :Orca", 1}}},
         {"duplex card, blank transfer before each side",
          240,
          {{"Rbn", "0"}, {"DualSidePrinting", "1"}, {"TwiceTrans", "1"}},
@@ -286,7 +305,8 @@ TEST(CardDispatchBinary, ColourAndRewritableModel) {
          {{"PrintArea", "0"}},
          "i",
          Join({{"Feed"}, kRWArea, {"Out"}}),
-         PageLines({1})},
+         PageLines({1}),
+         {{"Create printer :Hydra", 1}, {"Create render :Hydra", 1}}},
         {"simplex, colour only", 350, {{"PrintArea", "1"}}, "i", {"Feed", "Out"}, PageLines({1})},
         {"duplex, both areas on both sides", 350, areas("0", "0"), "ii",
          Join({{"Feed"}, kRWArea, {"Turn0"}, kRWArea, {"Out"}}), PageLines({1, 2})},
@@ -295,9 +315,13 @@ TEST(CardDispatchBinary, ColourAndRewritableModel) {
         {"duplex, front rewritable, back colour", 350, areas("2", "1"), "iw",
          Join({{"Feed"}, kRWArea, {"Turn0", "Out"}}), PageLines({1, 2})},
         // A rewritable bitmap has no split form: the settings go out, the areas stay blank.
-        {"duplex, split ribbon", 350, areas("0", "0", "1"), "ii",
-         Join({{"Feed"}, kRWSettings, {"Turn0"}, kRWSettings, {"Out"}}), PageLines({1, 2}),
-         "LOG_WARN The rewritable area of a split duplex card is not written"},
+        {"duplex, split ribbon",
+         350,
+         areas("0", "0", "1"),
+         "ii",
+         Join({{"Feed"}, kRWSettings, {"Turn0"}, kRWSettings, {"Out"}}),
+         PageLines({1, 2}),
+         {{"LOG_WARN The rewritable area of a split duplex card is not written", 1}}},
     });
 }
 
