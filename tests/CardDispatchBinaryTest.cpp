@@ -53,13 +53,6 @@ std::vector<zvdec::Event> Events(const FilterResult& r) {
                                            r.out.size());
 }
 
-Tokens_t Join(std::initializer_list<Tokens_t> parts) {
-    Tokens_t out;
-    for (const Tokens_t& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // CUPS accounting lines of the given pages.
 std::string PageLines(std::initializer_list<int> pages) {
     std::string out;

@@ -1,6 +1,7 @@
 // A printer command stream as short tokens, for comparing command orders in tests.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,13 @@ inline std::vector<std::string> CommandTokens(const std::vector<zvdec::Event>& e
                                      : std::string("?") + zvdec::ProblemName(e.problem));
         }
     }
+    return out;
+}
+
+// Runs of tokens, one after the other.
+inline std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }

@@ -10,13 +10,6 @@ const Tokens_t kSettings = {"RWEnter",    "RWCardType",   "RWPrintTemperature",
                             "RWContrast", "RWPrintSpeed", "RWErasingTemperature",
                             "RWLeave"};
 
-Tokens_t Join(std::initializer_list<Tokens_t> parts) {
-    Tokens_t out;
-    for (const Tokens_t& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 struct HydraCase {
     const char* name;
     bool duplex;
@@ -27,23 +20,6 @@ struct HydraCase {
     bool backInk;
     Tokens_t expected;
 };
-
-// Colour handlers "F"/"B", rewritable handlers "RF"/"RB".
-bool PrintCard(Open<PrinterHydra>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
-               bool frontInk, bool backInk) {
-    seq.SetJobInfo(AtPage(job, 1));
-    seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
-    seq.Put2(CardPrinter::FRONT, new FakeRbn(job, "RF", false));
-    bool ok = seq.Print();
-    if (!duplex)
-        return ok;
-    EXPECT_TRUE(ok);
-    seq.SetJobInfo(AtPage(job, 2));
-    seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
-    seq.Put2(CardPrinter::BACK, new FakeRbn(job, "RB", false));
-    return seq.Print();
-}
 
 TEST(PrinterHydra, PrintsTheAreasEachSideSelects) {
     const HydraCase cases[] = {
@@ -93,7 +69,7 @@ TEST(PrinterHydra, PrintsTheAreasEachSideSelects) {
         const JobInfo& job = tj.Info();
         RecordingTransport t(job.Printer());
         Open<PrinterHydra> seq(job);
-        EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk));
+        EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk, true));
         EXPECT_EQ(Tokens(t), c.expected);
     }
 }
@@ -108,7 +84,7 @@ TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
         RecordingTransport t(job.Printer());
         Open<PrinterHydra> seq(job);
         LogCapture warnings(zvlog::kWarn);
-        EXPECT_TRUE(PrintCard(seq, job, t, true, true, true));
+        EXPECT_TRUE(PrintCard(seq, job, t, true, true, true, true));
         EXPECT_EQ(warnings.Count("rewritable area of a split duplex card is not written"),
                   backArea == 0 ? 1 : 0);
     }
@@ -122,7 +98,7 @@ TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
     RecordingTransport t(job.Printer());
     ASSERT_TRUE(t.QueueReplies(2));  // feed and the colour panel only
     Open<PrinterHydra> seq(job);
-    EXPECT_FALSE(PrintCard(seq, job, t, false, true, false));
+    EXPECT_FALSE(PrintCard(seq, job, t, false, true, false, true));
     EXPECT_EQ(Tokens(t), Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF"}}));
 }
 

@@ -27,20 +27,6 @@ Tokens_t OnModel(int model, Tokens_t tokens) {
     return tokens;
 }
 
-bool PrintCard(Open<PrinterOrca>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
-               bool frontInk, bool backInk) {
-    seq.SetJobInfo(AtPage(job, 1));
-    seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
-    bool ok = seq.Print();
-    if (!duplex)
-        return ok;
-    EXPECT_TRUE(ok);
-    seq.SetJobInfo(AtPage(job, 2));
-    seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
-    return seq.Print();
-}
-
 TEST(PrinterOrca, PrintsEachCardInCommandOrder) {
     const OrcaCase cases[] = {
         {"white simplex card: no transfer",

@@ -16,21 +16,6 @@ struct VelaCase {
     Tokens_t expected;
 };
 
-// Prints one card: page 1 carries the front, page 2 (duplex) the back.
-bool PrintCard(Open<PrinterVela>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
-               bool frontInk, bool backInk) {
-    seq.SetJobInfo(AtPage(job, 1));
-    seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
-    bool ok = seq.Print();
-    if (!duplex)
-        return ok;
-    EXPECT_TRUE(ok);  // the front page only records its side
-    seq.SetJobInfo(AtPage(job, 2));
-    seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
-    return seq.Print();
-}
-
 TEST(PrinterVela, PrintsEachCardInCommandOrder) {
     const VelaCase cases[] = {
         {"white simplex card is fed and ejected", 120, false, false, false, false, {"Feed", "Out"}},

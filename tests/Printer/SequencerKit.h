@@ -79,6 +79,29 @@ public:
     RbnType* Slot2(int side) const { return this->m_pRbnType2[side].get(); }
 };
 
+// Prints one card the way the driver does: page 1 brings the front ("F"), page 2 of a
+// duplex job the back ("B"); with `rewritable` each side also gets a rewritable-area
+// handler ("RF", "RB"), which is sent whatever it holds. The front page of a duplex card
+// only records its side.
+template <class Printer>
+bool PrintCard(Open<Printer>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
+               bool frontInk, bool backInk, bool rewritable = false) {
+    seq.SetJobInfo(AtPage(job, 1));
+    seq.SetCmdHandler(t);
+    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
+    if (rewritable)
+        seq.Put2(CardPrinter::FRONT, new FakeRbn(job, "RF", false));
+    bool ok = seq.Print();
+    if (!duplex)
+        return ok;
+    EXPECT_TRUE(ok);
+    seq.SetJobInfo(AtPage(job, 2));
+    seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
+    if (rewritable)
+        seq.Put2(CardPrinter::BACK, new FakeRbn(job, "RB", false));
+    return seq.Print();
+}
+
 // The recorded stream as tokens.
 inline std::vector<std::string> Tokens(const RecordingTransport& transport) {
     return CommandTokens(transport.Decode());
