@@ -91,6 +91,12 @@ void RasterProc::Fail(const std::string& reason) {
         m_failure = reason;
 }
 
+void RasterProc::CancelAfterFailure() {
+    if (!Canceled())
+        m_canceledByFailure = true;
+    *s_Cancel = 1;
+}
+
 bool RasterProc::WaitForPrinter() {
     if (m_statusHandler.Check())
         return true;
@@ -109,14 +115,12 @@ bool RasterProc::Process() {
             }
             bool pageOk = PageProc();
             if (!pageOk) {
-                // A job cancelled by SIGTERM did not fail.
-                if (!Canceled())
-                    Fail("Page " + std::to_string(m_pageCount) + " could not be printed.");
-                *s_Cancel = 1;
+                Fail("Page " + std::to_string(m_pageCount) + " could not be printed.");
+                CancelAfterFailure();
             }
             bool endOk = EndPage();
             if (!endOk)
-                *s_Cancel = 1;
+                CancelAfterFailure();
             ok = pageOk && endOk;
             LOGD("******************************Finished page %d ******************************",
                  m_pageCount);
@@ -126,6 +130,10 @@ bool RasterProc::Process() {
     }
     EndDoc();
     LOGD("EndDoc out and finish job");
+    // A job the spooler cancelled did not fail, whatever its last step ran into: the spooler
+    // stops the filter feeding us too, so a page read usually breaks off as well.
+    if (Canceled() && !m_canceledByFailure)
+        m_failure.clear();
     if (!m_failure.empty())
         fprintf(stderr, "ERROR: %s\n", m_failure.c_str());
     return ok;

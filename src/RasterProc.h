@@ -61,6 +61,8 @@ private:
     // CUPS page accounting of a printed card: one impression per side, pages first..last.
     void ReportSides(int first, int last);
     bool Canceled() const { return *s_Cancel != 0; }
+    // Ends the job after a failed step; the flag may already be set by SIGTERM.
+    void CancelAfterFailure();
     // Keeps the first reason a job failed for; it is reported once, at the end of the job.
     void Fail(const std::string& reason);
     // Waits for a printer that can take a card; a printer that cannot be read fails the job.
@@ -83,4 +85,5 @@ private:
     char** m_argv;
     std::unique_ptr<CmdHandler> m_pCmdHandler;
     std::string m_failure;
+    bool m_canceledByFailure = false;
 };

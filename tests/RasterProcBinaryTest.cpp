@@ -1,10 +1,13 @@
 // End-to-end runs of the built filter on generated raster input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "support/FilterRun.h"
 #include "support/PpdWriter.h"
@@ -177,6 +180,36 @@ TEST_F(RasterProcBinary, SigtermBetweenPagesStopsBeforeTheNextHeader) {
     EXPECT_NE(r.log.find("Finished page 1 "), std::string::npos);
     EXPECT_EQ(r.log.find("Start Page 3 "), std::string::npos);
     EXPECT_NE(r.log.find("EndDoc out and finish job"), std::string::npos);
+}
+
+// CUPS cancels a job by stopping every filter of it: the raster stream then breaks off too.
+TEST_F(RasterProcBinary, SigtermDuringAPageReadIsACancelNotAFailure) {
+    int feed[2];
+    ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
+    std::string stream = RasterStream({RasterPage()});
+    // The header and a part of the pixels.
+    ASSERT_EQ(write(feed[1], stream.data(), stream.size() / 2),
+              static_cast<ssize_t>(stream.size() / 2));
+    unlink(kFilterLogPath);
+    std::thread upstream([&feed] {
+        // Stop feeding a while after the filter has started to read the page.
+        while (ReadFile(kFilterLogPath).find("PageProc method in.") == std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        close(feed[1]);
+    });
+    FilterRun run;
+    run.args = JobArgs();
+    run.ppd = ppd;
+    run.stdinFd = feed[0];
+    run.termAfterLog = "PageProc method in.";
+    FilterResult r = run.Run();
+    upstream.join();
+    close(feed[0]);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.log.find("cupsRasterReadPixels error."), std::string::npos) << r.log;
 }
 
 TEST_F(RasterProcBinary, FailingPageEndsTheJobWithExitStatusOne) {

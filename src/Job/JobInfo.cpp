@@ -56,8 +56,22 @@ int DecodeAdjustment(ppd_file_s* ppd, const char* keyword, int& shown) {
     return value;
 }
 
-unsigned Scaled(unsigned base, unsigned dpi, unsigned divisor) {
-    return base * (dpi / divisor);
+// The model's card size in pixels along `axis` (0 width, 1 height) at `dpi`; resolutions below
+// the model's base one give 0.
+unsigned ModelSize(printer_e model, int axis, unsigned dpi) {
+    const ModelRow* row = FindModel(model);
+    if (row == nullptr)
+        return 0;
+    return (axis == 0 ? row->widthBase : row->heightBase) * (dpi / row->divisor);
+}
+
+// The page's resolution across (axis 0) or along (axis 1) the card: a landscape page has
+// its axes swapped.
+unsigned PageDpi(const cups_page_header2_s* header, int axis) {
+    if (header == nullptr)
+        return 300;
+    bool landscape = header->cupsWidth > header->cupsHeight;
+    return header->HWResolution[landscape ? 1 - axis : axis];
 }
 
 }  // namespace
@@ -232,47 +246,27 @@ bool JobInfo::NeedRotate() const {
 }
 
 unsigned JobInfo::StdInputWidth() const {
-    const ModelRow* row = FindModel(m_printer);
-    if (row == nullptr)
-        return 0;
-    unsigned across = 300;
-    if (m_pHeader != nullptr) {
-        bool landscape = m_pHeader->cupsWidth > m_pHeader->cupsHeight;
-        across = m_pHeader->HWResolution[landscape ? 1 : 0];
-    }
-    return Scaled(row->widthBase, across, row->divisor);
+    return ModelSize(m_printer, 0, PageDpi(m_pHeader, 0));
 }
 
 unsigned JobInfo::StdInputHeight() const {
-    const ModelRow* row = FindModel(m_printer);
-    if (row == nullptr)
-        return 0;
-    unsigned along = 300;
-    if (m_pHeader != nullptr) {
-        bool landscape = m_pHeader->cupsWidth > m_pHeader->cupsHeight;
-        along = m_pHeader->HWResolution[landscape ? 0 : 1];
-    }
-    return Scaled(row->heightBase, along, row->divisor);
+    return ModelSize(m_printer, 1, PageDpi(m_pHeader, 1));
 }
 
 unsigned JobInfo::OutputColorWidth() const {
-    const ModelRow* row = FindModel(m_printer);
-    return row != nullptr ? Scaled(row->widthBase, m_HWResColor[0], row->divisor) : 0;
+    return ModelSize(m_printer, 0, m_HWResColor[0]);
 }
 
 unsigned JobInfo::OutputColorHeight() const {
-    const ModelRow* row = FindModel(m_printer);
-    return row != nullptr ? Scaled(row->heightBase, m_HWResColor[1], row->divisor) : 0;
+    return ModelSize(m_printer, 1, m_HWResColor[1]);
 }
 
 unsigned JobInfo::OutputMonoWidth() const {
-    const ModelRow* row = FindModel(m_printer);
-    return row != nullptr ? Scaled(row->widthBase, m_HWResMono[0], row->divisor) : 0;
+    return ModelSize(m_printer, 0, m_HWResMono[0]);
 }
 
 unsigned JobInfo::OutputMonoHeight() const {
-    const ModelRow* row = FindModel(m_printer);
-    return row != nullptr ? Scaled(row->heightBase, m_HWResMono[1], row->divisor) : 0;
+    return ModelSize(m_printer, 1, m_HWResMono[1]);
 }
 
 std::string JobInfo::ConfigFolder() const {

@@ -68,10 +68,10 @@ void Logf(int id, int level, const char* file, int line, const char* fmt, ...)
 
 }  // namespace zvlog
 
-#define ZV_LOG(level, ...)                                                   \
-    do {                                                                     \
-        if (zvlog::Manager::Instance().Enabled(0, level))                    \
-            zvlog::Logf(0, level, __FILE__, __LINE__, __VA_ARGS__);          \
+#define ZV_LOG(level, ...)                                          \
+    do {                                                            \
+        if (zvlog::Manager::Instance().Enabled(0, level))           \
+            zvlog::Logf(0, level, __FILE__, __LINE__, __VA_ARGS__); \
     } while (0)
 
 #define LOGT(...) ZV_LOG(zvlog::kTrace, __VA_ARGS__)

@@ -24,6 +24,16 @@ int DitherModeFor(dpi_mode_e mono) {
     }
 }
 
+// A print area as the area commands take it: each field cut to 16 bits.
+struct Area {
+    unsigned short x, y, width, height;
+};
+
+Area AreaOf(tagXRECT const& rect) {
+    return {static_cast<unsigned short>(rect.left), static_cast<unsigned short>(rect.top),
+            static_cast<unsigned short>(rect.right), static_cast<unsigned short>(rect.bottom)};
+}
+
 }  // namespace
 
 RbnType::RbnType(JobInfo const& info, xImage* page)
@@ -95,28 +105,31 @@ bool RbnType::PrintYMC() {
 }
 
 bool RbnType::PrintYMC(tagXRECT const& rect) {
-    const bool whiteY = IsWhite(&m_imgY);
-    const bool whiteM = IsWhite(&m_imgM);
-    const bool whiteC = IsWhite(&m_imgC);
-    LOGD("isWhiteY: %d, isWhiteM: %d, isWhiteC: %d", whiteY ? 1 : 0, whiteM ? 1 : 0,
-         whiteC ? 1 : 0);
-    if (whiteY && whiteM && whiteC) {
-        return true;
-    }
-    const bool bidi = m_jobInfo.Bidirection();
-    if (!IsRetransferModel() && !m_pCmdHandler->wrSetYMC(static_cast<unsigned short>(rect.left),
-                                                         static_cast<unsigned short>(rect.top),
-                                                         static_cast<unsigned short>(rect.right),
-                                                         static_cast<unsigned short>(rect.bottom),
-                                                         m_jobInfo.DpiModeColor(), bidi)) {
-        return false;
-    }
     const struct {
         const char* name;
         const xImage& plane;
         bool white;
-    } panels[] = {
-        {"Yellow", m_imgY, whiteY}, {"Magenta", m_imgM, whiteM}, {"Cyan", m_imgC, whiteC}};
+    } panels[] = {{"Yellow", m_imgY, IsWhite(&m_imgY)},
+                  {"Magenta", m_imgM, IsWhite(&m_imgM)},
+                  {"Cyan", m_imgC, IsWhite(&m_imgC)}};
+    LOGD("isWhiteY: %d, isWhiteM: %d, isWhiteC: %d", panels[0].white ? 1 : 0,
+         panels[1].white ? 1 : 0, panels[2].white ? 1 : 0);
+    if (panels[0].white && panels[1].white && panels[2].white) {
+        return true;
+    }
+    // Nothing goes out for a band that does not fit, not even its area command.
+    int first = 0;
+    for (const auto& panel : panels) {
+        if (!panel.white && !BandStart(panel.plane, rect, first)) {
+            return false;
+        }
+    }
+    const bool bidi = m_jobInfo.Bidirection();
+    const Area area = AreaOf(rect);
+    if (!IsRetransferModel() && !m_pCmdHandler->wrSetYMC(area.x, area.y, area.width, area.height,
+                                                         m_jobInfo.DpiModeColor(), bidi)) {
+        return false;
+    }
     for (const auto& panel : panels) {
         if (!panel.white && !SendBand(panel.name, panel.plane, rect, bidi)) {
             return false;
@@ -220,33 +233,44 @@ bool RbnType::IsRetransferModel() const {
     return m_jobInfo.Printer() == PRINTER_ORCA || m_jobInfo.Printer() == PRINTER_PIKE;
 }
 
-bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& rect, bool bidi) {
+bool RbnType::BandStart(const xImage& plane, tagXRECT const& rect, int& first) const {
     const int64_t height = plane.GetHeight();
     const int64_t rows = rect.bottom;
-    const int64_t first = IsRetransferModel() ? rect.top : height - (int64_t{rect.top} + rows);
-    if (first < 0 || rows < 0 || first + rows > height) {
-        LOGE("Band of %s outside its plane: first row %lld, rows %lld, height %lld", name,
-             static_cast<long long>(first), static_cast<long long>(rows),
+    const int64_t start = IsRetransferModel() ? rect.top : height - (int64_t{rect.top} + rows);
+    if (start < 0 || rows < 0 || start + rows > height) {
+        LOGE("Band outside its plane: first row %lld, rows %lld, height %lld",
+             static_cast<long long>(start), static_cast<long long>(rows),
              static_cast<long long>(height));
         return false;
     }
-    const unsigned long size = static_cast<unsigned long>(rows) * plane.GetPitch();
-    return m_pCmdHandler->wrColor(name, static_cast<unsigned short>(rect.right),
-                                  static_cast<unsigned short>(rect.bottom),
-                                  static_cast<unsigned short>(rect.top), m_jobInfo.Ribbon(),
-                                  plane.GetScanLine(static_cast<int>(first)), size, bidi,
+    first = static_cast<int>(start);
+    return true;
+}
+
+bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& rect, bool bidi) {
+    int first = 0;
+    if (!BandStart(plane, rect, first)) {
+        return false;
+    }
+    const unsigned long size = static_cast<unsigned long>(rect.bottom) * plane.GetPitch();
+    const Area area = AreaOf(rect);
+    return m_pCmdHandler->wrColor(name, area.width, area.height, area.y, m_jobInfo.Ribbon(),
+                                  plane.GetScanLine(first), size, bidi,
                                   static_cast<print_type_e>(m_printType), PRINT_SIDE_DEFAULT);
 }
 
 bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
+    int first = 0;
     if (IsWhite(&m_imgK)) {
         return true;
     }
+    // Nothing goes out for a band that does not fit, not even its area command.
+    if (!BandStart(m_imgK, rect, first)) {
+        return false;
+    }
     const bool bidi = m_jobInfo.Bidirection();
-    if (!IsRetransferModel() && !m_pCmdHandler->wrSetK(static_cast<unsigned short>(rect.left),
-                                                       static_cast<unsigned short>(rect.top),
-                                                       static_cast<unsigned short>(rect.right),
-                                                       static_cast<unsigned short>(rect.bottom),
+    const Area area = AreaOf(rect);
+    if (!IsRetransferModel() && !m_pCmdHandler->wrSetK(area.x, area.y, area.width, area.height,
                                                        m_jobInfo.DpiModeMono(), bidi)) {
         return false;
     }

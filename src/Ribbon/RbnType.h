@@ -80,6 +80,8 @@ protected:
     int m_printType;
 
 private:
+    // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
+    bool BandStart(const xImage& plane, tagXRECT const& rect, int& first) const;
     // Turns, scales, greys and flips a loaded mask to match the page.
     void FormatMask(xImage& mask) const;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Job/JobInfo.h"
-#include "Log/Logger.h"
+#include "support/LogCapture.h"
 #include "support/PpdWriter.h"
 
 // CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
@@ -46,10 +46,11 @@ Decoded Decode(int model, const std::vector<PpdOption>& options, const char* job
     int count = cupsParseOptions(jobOptions, 0, &list);
     cupsMarkOptions(ppd, count, list);
     cupsFreeOptions(count, list);
-    zvlog::Manager::Instance().SetObserver(
-        [&d](int, const std::string& line) { d.log.push_back(line); });
-    d.info.Initialize(ppd, "42");
-    zvlog::Manager::Instance().SetObserver(nullptr);
+    {
+        LogCapture capture;
+        d.info.Initialize(ppd, "42");
+        d.log = capture.lines;
+    }
     ppdClose(ppd);
     unlink(path.c_str());
     return d;

@@ -9,22 +9,12 @@
 #include <vector>
 
 #include "Log/Logger.h"
+#include "support/LogCapture.h"
 
 namespace {
 
-// Collects the lines the kit writes while it lives.
-class LineCapture {
-public:
-    LineCapture() {
-        zvlog::Manager::Instance().SetObserver(
-            [this](int, const std::string& line) { lines.push_back(line); });
-    }
-    ~LineCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
-    std::vector<std::string> lines;
-};
-
 TEST(Logger, LineHasDateTimeThreadLevelMessageAndSource) {
-    LineCapture capture;
+    LogCapture capture;
     LOGD("value %d", 42);
     ASSERT_EQ(capture.lines.size(), 1u);
     std::regex shape(
@@ -33,7 +23,7 @@ TEST(Logger, LineHasDateTimeThreadLevelMessageAndSource) {
 }
 
 TEST(Logger, TraceIsBelowTheThreshold) {
-    LineCapture capture;
+    LogCapture capture;
     LOGT("dropped");
     LOGE("kept");
     ASSERT_EQ(capture.lines.size(), 1u);
@@ -41,7 +31,7 @@ TEST(Logger, TraceIsBelowTheThreshold) {
 }
 
 TEST(Logger, LongMessageIsCutToTheLineCap) {
-    LineCapture capture;
+    LogCapture capture;
     std::string big(20000, 'x');
     LOGI("%s", big.c_str());
     ASSERT_EQ(capture.lines.size(), 1u);

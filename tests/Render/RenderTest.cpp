@@ -5,33 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "Log/Logger.h"
 #include "Render/Render.h"
 #include "Render/RenderHydra.h"
 #include "Render/RenderLyra.h"
 #include "Render/RenderOrca.h"
 #include "Render/RenderVela.h"
+#include "support/TestBytes.h"
 #include "support/TestJob.h"
 
 namespace {
-
-class LineCapture {
-public:
-    LineCapture() {
-        zvlog::Manager::Instance().SetObserver(
-            [this](int, const std::string& line) { lines.push_back(line); });
-    }
-    ~LineCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
-    bool Has(const std::string& text) const {
-        for (const std::string& line : lines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-};
 
 std::unique_ptr<Render> MakeRender(const JobInfo& info) {
     switch (info.Printer()) {
@@ -93,128 +75,32 @@ struct GeometryCase {
 // Expected positions are worked out by hand per case: the quarter turn takes stored (r, c)
 // of an H-row page to (c, H - 1 - r), the half turn to (H - 1 - r, W - 1 - c), the row flip
 // to (H - 1 - r, c).
+// clang-format off
 const GeometryCase kGeometry[] = {
+    // name, model, options, page, width, height, dpi across, along, marker, out size, lands at
     // Quarter turn: (5, 100) -> (100, 655 - 5); then the row flip: 1015 - 100.
-    {"VelaLandscapeTurnsAndFlips",
-     120,
-     {},
-     1,
-     1016,
-     656,
-     300,
-     300,
-     {5, 100},
-     656,
-     1016,
-     {915, 650}},
+    {"VelaLandscapeTurnsAndFlips", 120, {}, 1, 1016, 656, 300, 300, {5, 100}, 656, 1016, {915, 650}},
     // 700 x 1100 loses 22 columns and 42 rows on each side; then the flip.
-    {"VelaLargerPageIsCroppedNotScaled",
-     120,
-     {},
-     1,
-     700,
-     1100,
-     300,
-     300,
-     {50, 30},
-     656,
-     1016,
-     {1007, 8}},
+    {"VelaLargerPageIsCroppedNotScaled", 120, {}, 1, 700, 1100, 300, 300, {50, 30}, 656, 1016, {1007, 8}},
     // 600 x 1000 gains 28 white columns and 8 white rows on each side; then the flip.
     {"VelaSmallerPageIsPadded", 122, {}, 1, 600, 1000, 300, 300, {0, 0}, 656, 1016, {1007, 28}},
     {"NovaFlipsStandardPage", 123, {}, 1, 656, 1016, 300, 300, {0, 0}, 656, 1016, {1015, 0}},
     // Landscape at 600 along the card: the turned page is 656 x 2032.
-    {"VelaTallResolutionLandscape",
-     120,
-     {},
-     1,
-     2032,
-     656,
-     600,
-     300,
-     {0, 0},
-     656,
-     2032,
-     {2031, 655}},
+    {"VelaTallResolutionLandscape", 120, {}, 1, 2032, 656, 600, 300, {0, 0}, 656, 2032, {2031, 655}},
     {"LyraKeepsRowOrder", 121, {}, 1, 648, 1016, 300, 300, {7, 9}, 648, 1016, {7, 9}},
     {"HydraKeepsRowOrder", 350, {}, 1, 656, 1016, 300, 300, {7, 9}, 656, 1016, {7, 9}},
     {"OrcaAt600Dpi", 240, {}, 1, 1324, 2112, 600, 600, {7, 9}, 1324, 2112, {7, 9}},
     {"PikeLandscapeAt600Dpi", 241, {}, 1, 2112, 1324, 600, 600, {0, 0}, 1324, 2112, {0, 1323}},
     // Half turn: (7, 9) -> (2111 - 7, 1323 - 9).
-    {"RotationThreeTurnsSimplexPage",
-     240,
-     {{"Rotation", 3}},
-     1,
-     1324,
-     2112,
-     600,
-     600,
-     {7, 9},
-     1324,
-     2112,
-     {2104, 1314}},
-    {"RotationTwoLeavesSimplexPage",
-     240,
-     {{"Rotation", 2}},
-     1,
-     1324,
-     2112,
-     600,
-     600,
-     {7, 9},
-     1324,
-     2112,
-     {7, 9}},
-    {"RotationTwoLeavesDuplexFront",
-     121,
-     {{"Rotation", 2}, {"DualSidePrinting", 1}},
-     3,
-     648,
-     1016,
-     300,
-     300,
-     {7, 9},
-     648,
-     1016,
-     {7, 9}},
-    {"RotationTwoTurnsDuplexBack",
-     121,
-     {{"Rotation", 2}, {"DualSidePrinting", 1}},
-     4,
-     648,
-     1016,
-     300,
-     300,
-     {7, 9},
-     648,
-     1016,
-     {1008, 638}},
-    {"RotationOneTurnsDuplexFrontOnly",
-     121,
-     {{"Rotation", 1}, {"DualSidePrinting", 1}},
-     1,
-     648,
-     1016,
-     300,
-     300,
-     {7, 9},
-     648,
-     1016,
-     {1008, 638}},
+    {"RotationThreeTurnsSimplexPage", 240, {{"Rotation", 3}}, 1, 1324, 2112, 600, 600, {7, 9}, 1324, 2112, {2104, 1314}},
+    {"RotationTwoLeavesSimplexPage", 240, {{"Rotation", 2}}, 1, 1324, 2112, 600, 600, {7, 9}, 1324, 2112, {7, 9}},
+    {"RotationTwoLeavesDuplexFront", 121, {{"Rotation", 2}, {"DualSidePrinting", 1}}, 3, 648, 1016, 300, 300, {7, 9}, 648, 1016, {7, 9}},
+    {"RotationTwoTurnsDuplexBack", 121, {{"Rotation", 2}, {"DualSidePrinting", 1}}, 4, 648, 1016, 300, 300, {7, 9}, 648, 1016, {1008, 638}},
+    {"RotationOneTurnsDuplexFrontOnly", 121, {{"Rotation", 1}, {"DualSidePrinting", 1}}, 1, 648, 1016, 300, 300, {7, 9}, 648, 1016, {1008, 638}},
     // Half turn before the flip: (7, 9) -> (1008, 646) -> (7, 646).
-    {"VelaHalfTurnThenFlip",
-     120,
-     {{"Rotation", 3}},
-     1,
-     656,
-     1016,
-     300,
-     300,
-     {7, 9},
-     656,
-     1016,
-     {7, 646}},
+    {"VelaHalfTurnThenFlip", 120, {{"Rotation", 3}}, 1, 656, 1016, 300, 300, {7, 9}, 656, 1016, {7, 646}},
 };
+// clang-format on
 
 class RenderGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -250,34 +136,20 @@ struct ColourCase {
     unsigned char expected[3];  // blue, green, red
 };
 
+// clang-format off
 const ColourCase kColour[] = {
     {"NoSettingsNoChange", {}, 1, {200, 100, 100}, {100, 100, 200}},
     // Brightness +50, then contrast x1.5 about 128: 100 -> 150 -> 161 (contrast first would
     // give 136); 250 is outside the adjusted range.
-    {"BrightnessBeforeContrast",
-     {{"BrightnessF", 150}, {"ContrastF", 150}},
-     1,
-     {200, 100, 100},
-     {161, 161, 250}},
+    {"BrightnessBeforeContrast", {{"BrightnessF", 150}, {"ContrastF", 150}}, 1, {200, 100, 100}, {161, 161, 250}},
     // Saturation last: (161, 161, 250) greyed at its lightness 205.5; greying first would
     // end at 236.
-    {"SaturationLast",
-     {{"BrightnessF", 150}, {"ContrastF", 150}, {"SaturateF", 0}},
-     1,
-     {200, 100, 100},
-     {205, 205, 205}},
+    {"SaturationLast", {{"BrightnessF", 150}, {"ContrastF", 150}, {"SaturateF", 0}}, 1, {200, 100, 100}, {205, 205, 205}},
     // The back of a duplex card takes the back settings only.
-    {"BackSideUsesBackSettings",
-     {{"DualSidePrinting", 1}, {"BrightnessF", 200}, {"BrightnessB", 120}},
-     2,
-     {200, 100, 100},
-     {120, 120, 220}},
-    {"FrontSideUsesFrontSettings",
-     {{"DualSidePrinting", 1}, {"BrightnessF", 120}, {"BrightnessB", 200}},
-     1,
-     {200, 100, 100},
-     {120, 120, 220}},
+    {"BackSideUsesBackSettings", {{"DualSidePrinting", 1}, {"BrightnessF", 200}, {"BrightnessB", 120}}, 2, {200, 100, 100}, {120, 120, 220}},
+    {"FrontSideUsesFrontSettings", {{"DualSidePrinting", 1}, {"BrightnessF", 120}, {"BrightnessB", 200}}, 1, {200, 100, 100}, {120, 120, 220}},
 };
+// clang-format on
 
 class RenderColour : public ::testing::TestWithParam<ColourCase> {};
 
@@ -381,7 +253,7 @@ TEST(Render, LogsEachStepUnderItsOwnFile) {
         TestJob job(c.model, c.options);
         job.Page(1, c.width, c.height, c.dpi, c.dpi);
         auto page = MarkedPage(c.width, c.height, {0, 0});
-        LineCapture capture;
+        LogCapture capture;
         MakeRender(job.Info())->RenderPage(page.get());
         for (const std::string& text : c.lines) {
             EXPECT_TRUE(capture.Has(text)) << text;

@@ -7,30 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
+#include "support/PanelEvents.h"
 #include "support/RecordingTransport.h"
+#include "support/TestBytes.h"
 #include "support/TestJob.h"
 
 namespace {
-
-class LineCapture {
-public:
-    LineCapture() {
-        zvlog::Manager::Instance().SetObserver(
-            [this](int, const std::string& line) { lines.push_back(line); });
-    }
-    ~LineCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
-    bool Has(const std::string& text) const {
-        for (const std::string& line : lines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-};
 
 // The base pipeline with its planes in reach.
 class Probe : public RbnType {
@@ -70,18 +53,6 @@ void RowNumbered(xImage& plane, unsigned width, unsigned height) {
 std::vector<unsigned char> Rows(const xImage& plane, int first, int count) {
     const unsigned char* start = plane.GetScanLine(first);
     return std::vector<unsigned char>(start, start + static_cast<size_t>(count) * plane.GetPitch());
-}
-
-// "SetYMC Yellow Black ..." for the recorded stream.
-std::string Sequence(const std::vector<zvdec::Event>& events) {
-    std::string out;
-    for (const zvdec::Event& e : events) {
-        if (!out.empty()) {
-            out += ' ';
-        }
-        out += e.command == zvdec::Command::ColorData ? e.text : zvdec::CommandName(e.command);
-    }
-    return out;
 }
 
 // An 8-bit grey BMP, bottom-up; `rows[r]` is the picture's r-th line from the bottom.
@@ -278,14 +249,20 @@ TEST(RbnType, RefusedPanelFails) {
     EXPECT_FALSE(probe.PrintK());
 }
 
-TEST(RbnType, BandOutsideThePlaneIsRefused) {
-    TestJob job(240, {});
-    RecordingTransport transport(PRINTER_ORCA);
-    Probe probe(job.Info(), WhitePage(8, 6).release());
-    probe.SetCmdHandler(transport);
-    RowNumbered(probe.K(), 8, 6);
-    EXPECT_FALSE(probe.PrintK(tagXRECT{0, 4, 8, 3}));
-    EXPECT_TRUE(transport.Bytes().empty());
+// Rows 4 to 6 of a 6-row plane: past its end on 240, before its start elsewhere.
+TEST(RbnType, BandOutsideThePlaneSendsNothing) {
+    for (int model : {240, 120}) {
+        SCOPED_TRACE(model);
+        TestJob job(model, {});
+        RecordingTransport transport(static_cast<printer_e>(model));
+        Probe probe(job.Info(), WhitePage(8, 6).release());
+        probe.SetCmdHandler(transport);
+        RowNumbered(probe.K(), 8, 6);
+        RowNumbered(probe.C(), 8, 6);
+        EXPECT_FALSE(probe.PrintK(tagXRECT{0, 4, 8, 3}));
+        EXPECT_FALSE(probe.PrintYMC(tagXRECT{0, 4, 8, 3}));
+        EXPECT_TRUE(transport.Bytes().empty());
+    }
 }
 
 // Page of 4 x 6 pixels, all pure black but for one near-black pixel.
@@ -380,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RbnTypeMask, ::testing::ValuesIn(kMasks),
 TEST(RbnType, WithoutMaskEveryPureBlackPixelGoesToK) {
     TestJob job(120, {});
     Probe probe(job.Info(), BlackPage().release());
-    LineCapture capture;
+    LogCapture capture;
     ASSERT_TRUE(probe.ExtractK((std::string(ZAVCP_TEST_TMP) + "/no-such-mask.bmp").c_str()));
     EXPECT_TRUE(capture.Has("Load kValid bitmap failed"));
     EXPECT_EQ(KRows(probe.K()),
@@ -428,7 +405,7 @@ TEST(RbnType, ColourManagementOnlyWhenAsked) {
         auto page = WhitePage(8, 6);
         SetPixel(*page, 1, 1, 10, 100, 200);
         Probe probe(job.Info(), page.release());
-        LineCapture capture;
+        LogCapture capture;
         ASSERT_TRUE(probe.ColorTransform());
         const std::string folder = job.Info().ConfigFolder();
         EXPECT_EQ(

@@ -7,6 +7,7 @@
 
 #include "Ribbon/RbnYMCK.h"
 #include "Ribbon/RbnYMCKK.h"
+#include "support/PanelEvents.h"
 #include "support/RecordingTransport.h"
 #include "support/TestJob.h"
 
@@ -46,63 +47,24 @@ const TestJob::Options kSplitDuplex = {{"DualSidePrinting", 1}, {"SplitRibbon", 
 const TestJob::Options kSplitDuplexMono = {
     {"DualSidePrinting", 1}, {"SplitRibbon", 1}, {"MonoPrint", 1}};
 
+// clang-format off
 const CardCase kCards[] = {
     {"Simplex", Ribbon::YMCK, 120, {}, 1, Send::One, "SetYMC Yellow SetK Black", 0, false},
     // Split on a simplex card changes only the print type.
-    {"SimplexSplit",
-     Ribbon::YMCK,
-     120,
-     {{"SplitRibbon", 1}},
-     1,
-     Send::One,
-     "SetYMC Yellow SetK Black",
-     1,
-     false},
+    {"SimplexSplit", Ribbon::YMCK, 120, {{"SplitRibbon", 1}}, 1, Send::One, "SetYMC Yellow SetK Black", 1, false},
     {"MonoPrint", Ribbon::YMCK, 122, {{"MonoPrint", 1}}, 1, Send::One, "SetK Black", 0, false},
-    {"DuplexWithoutSplitBack",
-     Ribbon::YMCK,
-     123,
-     {{"DualSidePrinting", 1}},
-     2,
-     Send::One,
-     "SetYMC Yellow SetK Black",
-     0,
-     false},
-    {"SplitFrontIsColourOnly", Ribbon::YMCK, 120, kSplitDuplex, 1, Send::First,
-     "SetYMC Yellow Magenta Cyan", 1, true},
-    {"SplitBackIsBlackOnly", Ribbon::YMCK, 120, kSplitDuplex, 2, Send::Second, "SetK Black", 1,
-     false},
-    {"SplitMonoFrontSendsNothing", Ribbon::YMCK, 120, kSplitDuplexMono, 1, Send::First, "", 1,
-     false},
+    {"DuplexWithoutSplitBack", Ribbon::YMCK, 123, {{"DualSidePrinting", 1}}, 2, Send::One, "SetYMC Yellow SetK Black", 0, false},
+    {"SplitFrontIsColourOnly", Ribbon::YMCK, 120, kSplitDuplex, 1, Send::First, "SetYMC Yellow Magenta Cyan", 1, true},
+    {"SplitBackIsBlackOnly", Ribbon::YMCK, 120, kSplitDuplex, 2, Send::Second, "SetK Black", 1, false},
+    {"SplitMonoFrontSendsNothing", Ribbon::YMCK, 120, kSplitDuplexMono, 1, Send::First, "", 1, false},
     {"SplitMonoBack", Ribbon::YMCK, 120, kSplitDuplexMono, 2, Send::Second, "SetK Black", 1, false},
     {"RetransferHasNoAreaCommands", Ribbon::YMCK, 240, {}, 1, Send::One, "Yellow Black", 0, false},
     // The second black panel lets the split front keep its black.
-    {"KKSplitFrontPrintsAll", Ribbon::YMCKK, 120, kSplitDuplex, 1, Send::First,
-     "SetYMC Yellow SetK Black", 1, false},
-    {"KKSplitBackIsBlackOnly", Ribbon::YMCKK, 120, kSplitDuplex, 2, Send::Second, "SetK Black", 1,
-     false},
+    {"KKSplitFrontPrintsAll", Ribbon::YMCKK, 120, kSplitDuplex, 1, Send::First, "SetYMC Yellow SetK Black", 1, false},
+    {"KKSplitBackIsBlackOnly", Ribbon::YMCKK, 120, kSplitDuplex, 2, Send::Second, "SetK Black", 1, false},
     {"KKSimplex", Ribbon::YMCKK, 350, {}, 1, Send::One, "SetYMC Yellow SetK Black", 0, false},
 };
-
-std::string Sequence(const std::vector<zvdec::Event>& events) {
-    std::string out;
-    for (const zvdec::Event& e : events) {
-        if (!out.empty()) {
-            out += ' ';
-        }
-        out += e.command == zvdec::Command::ColorData ? e.text : zvdec::CommandName(e.command);
-    }
-    return out;
-}
-
-const zvdec::Event* Panel(const std::vector<zvdec::Event>& events, const std::string& name) {
-    for (const zvdec::Event& e : events) {
-        if (e.command == zvdec::Command::ColorData && e.text == name) {
-            return &e;
-        }
-    }
-    return nullptr;
-}
+// clang-format on
 
 // Value of the panel's byte at `row`, column 10 (the panels have no row filler).
 int At(const zvdec::Event& panel, int row) {

@@ -19,10 +19,6 @@ extern char** environ;
 
 const char* const kFilterLogPath = "/tmp/zv_log/cp.log";
 
-namespace {
-const char* const kRunLockPath = "/tmp/zv_log.run-lock";
-}  // namespace
-
 std::vector<std::string> JobArgs(const std::string& options, const std::string& file) {
     std::vector<std::string> args = {"1", "tester", "title", "1", options};
     if (!file.empty())
@@ -121,7 +117,34 @@ void Drain(int& fd, std::string& sink) {
 
 }  // namespace
 
+namespace {
+
+// Every filter run on this machine shares the one log file, also runs from other build
+// trees' test processes: hold a machine-wide lock from the start of a run to reading its log.
+class LogFileLock {
+public:
+    LogFileLock()
+        : m_fd(open("/tmp/zv_log.test-lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+        if (m_fd >= 0) {
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~LogFileLock() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    LogFileLock(const LogFileLock&) = delete;
+    LogFileLock& operator=(const LogFileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
 FilterResult FilterRun::Run() const {
+    LogFileLock lock;
     FilterResult result;
     for (int attempt = 0; attempt < 5; ++attempt) {
         result = RunOnce();
@@ -142,8 +165,8 @@ FilterResult FilterRun::RunOnce() const {
 
     pid_t pid = fork();
     if (pid == 0)
-        StartChild(*this, inPipe[0], stdoutFd < 0 ? outPipe[1] : stdoutFd, errPipe[1],
-                   backChannelFd);
+        StartChild(*this, stdinFd < 0 ? inPipe[0] : stdinFd, stdoutFd < 0 ? outPipe[1] : stdoutFd,
+                   errPipe[1], backChannelFd);
     close(inPipe[0]);
     close(errPipe[1]);
     if (outPipe[1] >= 0)
@@ -161,7 +184,7 @@ FilterResult FilterRun::RunOnce() const {
     int errFd = errPipe[0];
     fcntl(inFd, F_SETFL, O_NONBLOCK);
     size_t written = 0;
-    if (input.empty()) {
+    if (input.empty() || stdinFd >= 0) {
         close(inFd);
         inFd = -1;
     }

@@ -27,6 +27,8 @@ struct FilterRun {
     std::optional<std::string> ppd;
     // Written to the child's standard input, which is then closed.
     std::string input;
+    // Or the child's standard input itself (input is then ignored), to feed it over time.
+    int stdinFd = -1;
     // The child's standard output and fd 3 (the back channel), for a printer emulator.
     // -1: standard output is captured into FilterResult::out and fd 3 is closed.
     int stdoutFd = -1;

@@ -1,0 +1,20 @@
+// Collects the log lines written while it lives (the logging kit need not be started).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Log/Logger.h"
+
+class LogCapture {
+public:
+    LogCapture() {
+        zvlog::Manager::Instance().SetObserver(
+            [this](int, const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines;
+};
