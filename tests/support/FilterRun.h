@@ -40,8 +40,8 @@ struct FilterRun {
     std::string filter = ZAVCP_FILTER_PATH;
 
     FilterResult Run() const;
-
-private:
+    // One attempt, whatever happened to the log; for callers that serve each attempt's
+    // descriptors themselves (the printer emulator).
     FilterResult RunOnce() const;
 };
 

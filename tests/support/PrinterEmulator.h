@@ -51,6 +51,7 @@ public:
     size_t Answered() const { return m_answered; }
 
 private:
+    FilterResult RunOnce(FilterRun& run);
     void Serve(int in, int printer);
     bool AwaitsReply(const zvdec::Event& e) const;
 
