@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Image/ximage.h"
 #include "Image/xpixel.h"
@@ -80,15 +81,21 @@ public:
                 const float hi = p + m_scale * 0.5f;
                 const long j0 = std::lround(std::floor(lo + 0.5f));
                 const long j1 = std::lround(std::floor(hi + 0.5f));
+                // The footprint's length is taken as the sum of its pieces: far from 0 the
+                // single-precision ends are coarse, and the nominal length would make the
+                // shares of a uniform row add up to less than 1.
+                double length = 0;
                 for (long j = j0; j <= j1; ++j) {
-                    const float a = std::max(lo, static_cast<float>(j) - 0.5f);
-                    const float b = std::min(hi, static_cast<float>(j) + 0.5f);
-                    if (b <= a) {
+                    length += std::max(0.0f, Overlap(lo, hi, j).second);
+                }
+                for (long j = j0; j <= j1; ++j) {
+                    const auto [centre, part] = Overlap(lo, hi, j);
+                    if (part <= 0) {
                         continue;
                     }
-                    const double share = static_cast<double>(b - a) / m_scale;
+                    const double share = part / length;
                     if (interpolated) {
-                        Sample((a + b) * 0.5f, share);
+                        Sample(centre, share);
                     } else {
                         Add(j, share);
                     }
@@ -100,6 +107,13 @@ public:
     }
 
 private:
+    // Centre and length of the part of [lo, hi] inside the unit square of pixel j.
+    static std::pair<float, float> Overlap(float lo, float hi, long j) {
+        const float a = std::max(lo, static_cast<float>(j) - 0.5f);
+        const float b = std::min(hi, static_cast<float>(j) + 0.5f);
+        return {(a + b) * 0.5f, b - a};
+    }
+
     void Sample(float p, double share) {
         if (m_method == IM_BOX) {
             // The pixel whose centre lies in [p - 0.5, p + 0.5): halves go to the lower one.
