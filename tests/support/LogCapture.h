@@ -24,5 +24,7 @@ public:
         return false;
     }
 
+    const std::vector<std::string>& Lines() const { return lines; }
+
     std::vector<std::string> lines;
 };
