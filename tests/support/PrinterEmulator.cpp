@@ -62,9 +62,7 @@ bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
 }
 
 void PrinterEmulator::Serve(int in, int printer) {
-    zvdec::Options options;
-    options.rwDataBytes = (m_model == 350 ? 82 : 81) * 1016;
-    zvdec::StreamDecoder decoder(options);
+    zvdec::StreamDecoder decoder;
     const std::vector<unsigned char> reply(m_model == 241 ? 22 : 8);
     int polls = 0;
     size_t seen = 0;
