@@ -50,4 +50,6 @@ unsigned char& Cmd::operator[](int i) {
     return m_data[i];
 }
 
-unsigned char Cmd::operator[](int i) const { return (*const_cast<Cmd*>(this))[i]; }
+unsigned char Cmd::operator[](int i) const {
+    return (*const_cast<Cmd*>(this))[i];
+}

@@ -62,7 +62,7 @@ bool CmdHandler::sendData(const unsigned char* data, unsigned long len) {
     return true;
 }
 
-bool CmdHandler::sendCmd(Cmd& cmd) {
+bool CmdHandler::sendCmd(Cmd cmd) {
     if (cmd.IsEmpty())
         return false;
     // Frames are numbered across the whole process, every command kind and card.
@@ -117,121 +117,104 @@ bool CmdHandler::awaitReply(bool written, bool reply) {
 
 bool CmdHandler::GetStatus(unsigned char* buf, unsigned long& len) {
     LOGD("Get status");
-    Cmd cmd = m_pEncoder->MakeGetStatus();
-    return sendCmd(cmd) && recvData(buf, len);
+    return sendCmd(m_pEncoder->MakeGetStatus()) && recvData(buf, len);
 }
 
 bool CmdHandler::wFeedCard(send_card_type_e type) {
     LOGD("Send feed card command, card type:%d, %x", type, Addr(m_pEncoder.get()));
     Cmd cmd = m_pEncoder->MakeFeedCard(type);
     LOGD("Send feed card command, len:%d", cmd.GetLen());
-    return sendCmd(cmd);
+    return sendCmd(std::move(cmd));
 }
 
 bool CmdHandler::wSetYMC(unsigned short x, unsigned short y, unsigned short width,
                          unsigned short height, dpi_mode_e mode) {
     LOGD("Send set ymc command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
          mode);
-    Cmd cmd = m_pEncoder->MakeSetYMC(x, y, width, height, mode);
-    return sendCmd(cmd);
+    return sendCmd(m_pEncoder->MakeSetYMC(x, y, width, height, mode));
 }
 
 bool CmdHandler::wSetK(unsigned short x, unsigned short y, unsigned short width,
                        unsigned short height, dpi_mode_e mode) {
-    LOGD("Send set k command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
-         mode);
-    Cmd cmd = m_pEncoder->MakeSetK(x, y, width, height, mode);
-    return sendCmd(cmd);
+    LOGD("Send set k command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height, mode);
+    return sendCmd(m_pEncoder->MakeSetK(x, y, width, height, mode));
 }
 
 bool CmdHandler::wSetO(unsigned short x, unsigned short y, unsigned short width,
                        unsigned short height, dpi_mode_e mode) {
-    LOGD("Send set O command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height,
-         mode);
-    Cmd cmd = m_pEncoder->MakeSetO(x, y, width, height, mode);
-    return sendCmd(cmd);
+    LOGD("Send set O command, x:%d, y:%d, width:%d, height:%d, mode:%d", x, y, width, height, mode);
+    return sendCmd(m_pEncoder->MakeSetO(x, y, width, height, mode));
 }
 
 bool CmdHandler::wColor(const char* name, unsigned short width, unsigned short height,
                         unsigned short top, rbn_type_e rbn, const unsigned char* data,
-                        unsigned long size, print_type_e printType,
-                        print_side_type_e sideType) {
-    LOGD("Send %s color command, width:%d, height:%d, top:%d, rbnType:%d,             "
-         "colorData:%p, sizeofData:%lu, printType:%d, sideType:%d",
-         name ? name : "(null)", width, height, top, rbn, static_cast<const void*>(data), size,
-         printType, sideType);
+                        unsigned long size, print_type_e printType, print_side_type_e sideType) {
+    LOGD(
+        "Send %s color command, width:%d, height:%d, top:%d, rbnType:%d,             "
+        "colorData:%p, sizeofData:%lu, printType:%d, sideType:%d",
+        name ? name : "(null)", width, height, top, rbn, static_cast<const void*>(data), size,
+        printType, sideType);
     if (!name || !data)
         return false;
-    Cmd head =
-        m_pEncoder->MakeSendYMCHead(name, width, height, data, size, top, rbn, printType, sideType);
     // The bitmap goes out as it stands: only the header is a frame to stamp.
-    return sendCmd(head) && sendData(data, size);
+    return sendCmd(m_pEncoder->MakeSendYMCHead(name, width, height, data, size, top, rbn, printType,
+                                               sideType)) &&
+           sendData(data, size);
 }
 
 bool CmdHandler::wReverseCard(unsigned char value) {
     LOGD("Send reverse card command");
-    Cmd cmd = m_pEncoder->MakeReverseCard(value);
-    return sendCmd(cmd);
+    return sendCmd(m_pEncoder->MakeReverseCard(value));
 }
 
 bool CmdHandler::wOutCard() {
     LOGD("Send out card command");
-    Cmd cmd = m_pEncoder->MakeOutCard();
-    return sendCmd(cmd);
+    return sendCmd(m_pEncoder->MakeOutCard());
 }
 
 bool CmdHandler::wTransfer(unsigned char value) {
     LOGD("Send transfer card command");
-    Cmd cmd = m_pEncoder->MakeTransfer(value);
-    return sendCmd(cmd);
+    return sendCmd(m_pEncoder->MakeTransfer(value));
 }
 
 bool CmdHandler::wCardType(card_type_e type, unsigned char mode) {
     LOGD("Send card type command, type:%d, mode:%d", type, mode);
-    Cmd cmd = m_pEncoder->MakeCardType(type, mode);
-    return sendCmd(cmd);
+    return sendCmd(m_pEncoder->MakeCardType(type, mode));
 }
 
 bool CmdHandler::wRWCardType(rw_card_type_e type) {
     LOGD("Send RW card type command");
-    Cmd cmd = Quill::MakeRWCardType(type);
-    return sendCmd(cmd);
+    return sendCmd(Quill::MakeRWCardType(type));
 }
 
 bool CmdHandler::wRWCardInput(rw_card_input_e input) {
     LOGD("Send RW card input command");
-    Cmd cmd = Quill::MakeRWCardInput(input);
-    return sendCmd(cmd);
+    return sendCmd(Quill::MakeRWCardInput(input));
 }
 
 bool CmdHandler::wRWCardOutput(rw_card_output_e output) {
     LOGD("Send RW card output command");
-    Cmd cmd = Quill::MakeRWCardOutput(output);
-    return sendCmd(cmd);
+    return sendCmd(Quill::MakeRWCardOutput(output));
 }
 
 bool CmdHandler::wRWPrintTemperature(unsigned char value) {
     LOGD("Send RW print temperature command");
-    Cmd cmd = Quill::MakePrintTemperature(value);
-    return sendCmd(cmd);
+    return sendCmd(Quill::MakePrintTemperature(value));
 }
 
 bool CmdHandler::wRWContrast(unsigned char value) {
     LOGD("Send RW Contrast command");
-    Cmd cmd = Quill::MakeContrast(value);
-    return sendCmd(cmd);
+    return sendCmd(Quill::MakeContrast(value));
 }
 
 bool CmdHandler::wRWPrintSpeed(unsigned char value) {
     LOGD("Send RW print speed command");
-    Cmd cmd = Quill::MakePrintSpeed(value);
-    return sendCmd(cmd);
+    return sendCmd(Quill::MakePrintSpeed(value));
 }
 
 bool CmdHandler::wRWErasingTemperature(unsigned char value) {
     LOGD("Send RW erasing temperature command");
-    Cmd cmd = Quill::MakeErasingTemperature(value);
-    return sendCmd(cmd);
+    return sendCmd(Quill::MakeErasingTemperature(value));
 }
 
 bool CmdHandler::wRWSerialStart() {
@@ -301,7 +284,9 @@ bool CmdHandler::wrReverseCard(bool reply, unsigned char value) {
     return awaitReply(wReverseCard(value), reply);
 }
 
-bool CmdHandler::wrOutCard(bool reply) { return awaitReply(wOutCard(), reply); }
+bool CmdHandler::wrOutCard(bool reply) {
+    return awaitReply(wOutCard(), reply);
+}
 
 bool CmdHandler::wrTransfer(bool reply, unsigned char value) {
     return awaitReply(wTransfer(value), reply);
@@ -311,6 +296,10 @@ bool CmdHandler::wrCardType(card_type_e type, unsigned char mode, bool reply) {
     return awaitReply(wCardType(type, mode), reply);
 }
 
-bool CmdHandler::wrRWEnter(bool reply) { return awaitReply(wRWEnter(), reply); }
+bool CmdHandler::wrRWEnter(bool reply) {
+    return awaitReply(wRWEnter(), reply);
+}
 
-bool CmdHandler::wrRWLeave(bool reply) { return awaitReply(wRWLeave(), reply); }
+bool CmdHandler::wrRWLeave(bool reply) {
+    return awaitReply(wRWLeave(), reply);
+}

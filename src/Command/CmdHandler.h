@@ -40,16 +40,16 @@ public:
     bool GetStatus(unsigned char* buf, unsigned long& len);
 
     bool wFeedCard(send_card_type_e type);
-    bool wSetYMC(unsigned short x, unsigned short y, unsigned short width,
-                 unsigned short height, dpi_mode_e mode);
+    bool wSetYMC(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
+                 dpi_mode_e mode);
     bool wSetK(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
                dpi_mode_e mode);
     bool wSetO(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
                dpi_mode_e mode);
     // Colour-data header, then the `size` bitmap bytes straight from `data`.
-    bool wColor(const char* name, unsigned short width, unsigned short height,
-                unsigned short top, rbn_type_e rbn, const unsigned char* data,
-                unsigned long size, print_type_e printType, print_side_type_e sideType);
+    bool wColor(const char* name, unsigned short width, unsigned short height, unsigned short top,
+                rbn_type_e rbn, const unsigned char* data, unsigned long size,
+                print_type_e printType, print_side_type_e sideType);
     bool wReverseCard(unsigned char value);
     bool wOutCard();
     bool wTransfer(unsigned char value);
@@ -72,16 +72,15 @@ public:
 
     // Write, then with `reply` set wait for one reply (discarded; only its arrival counts).
     bool wrFeedCard(bool reply, send_card_type_e type);
-    bool wrSetYMC(unsigned short x, unsigned short y, unsigned short width,
-                  unsigned short height, dpi_mode_e mode, bool reply);
-    bool wrSetK(unsigned short x, unsigned short y, unsigned short width,
-                unsigned short height, dpi_mode_e mode, bool reply);
-    bool wrSetO(unsigned short x, unsigned short y, unsigned short width,
-                unsigned short height, dpi_mode_e mode, bool reply);
-    bool wrColor(const char* name, unsigned short width, unsigned short height,
-                 unsigned short top, rbn_type_e rbn, const unsigned char* data,
-                 unsigned long size, bool reply, print_type_e printType,
-                 print_side_type_e sideType);
+    bool wrSetYMC(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
+                  dpi_mode_e mode, bool reply);
+    bool wrSetK(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
+                dpi_mode_e mode, bool reply);
+    bool wrSetO(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
+                dpi_mode_e mode, bool reply);
+    bool wrColor(const char* name, unsigned short width, unsigned short height, unsigned short top,
+                 rbn_type_e rbn, const unsigned char* data, unsigned long size, bool reply,
+                 print_type_e printType, print_side_type_e sideType);
     bool wrReverseCard(bool reply, unsigned char value);
     bool wrOutCard(bool reply);
     bool wrTransfer(bool reply, unsigned char value);
@@ -91,7 +90,7 @@ public:
 
 private:
     // Stamps an extended frame with the running frame number, then writes it.
-    bool sendCmd(Cmd& cmd);
+    bool sendCmd(Cmd cmd);
     bool awaitReply(bool written, bool reply);
 
     std::unique_ptr<Quill> m_pEncoder;

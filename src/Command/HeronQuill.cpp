@@ -65,24 +65,34 @@ Cmd HeronQuill::EncodeCMD(const unsigned char* src, unsigned int srcLen, int ind
     return Frame(index, src, len, srcLen, src ? Normal_Checksum(src, srcLen, 0) : 0);
 }
 
-Cmd HeronQuill::MakeGetStatus() { return EncodeCMD(nullptr, 0, kStatus, 0); }
+Cmd HeronQuill::MakeGetStatus() {
+    return EncodeCMD(nullptr, 0, kStatus, 0);
+}
 
 // The feed mode and the turn value are not transmitted on this model.
-Cmd HeronQuill::MakeFeedCard(send_card_type_e) { return Payload8(kFeed, {}); }
+Cmd HeronQuill::MakeFeedCard(send_card_type_e) {
+    return Payload8(kFeed, {});
+}
 
-Cmd HeronQuill::MakeReverseCard(unsigned char) { return Payload8(kReverse, {}); }
+Cmd HeronQuill::MakeReverseCard(unsigned char) {
+    return Payload8(kReverse, {});
+}
 
-Cmd HeronQuill::MakeOutCard() { return Payload8(kOut, {}); }
+Cmd HeronQuill::MakeOutCard() {
+    return Payload8(kOut, {});
+}
 
-Cmd HeronQuill::MakeTransfer(unsigned char value) { return Payload8(kTransfer, {value}); }
+Cmd HeronQuill::MakeTransfer(unsigned char value) {
+    return Payload8(kTransfer, {value});
+}
 
 Cmd HeronQuill::MakeCardType(card_type_e type, unsigned char mode) {
     return Payload8(kCardType, {0x54, 0x48, static_cast<unsigned char>(type), 0x4D, 0x44, mode});
 }
 
 Cmd HeronQuill::MakeSendYMCHead(const char* name, unsigned short width, unsigned short height,
-                                const unsigned char* data, unsigned long size,
-                                unsigned short top, rbn_type_e rbn, print_type_e printType,
+                                const unsigned char* data, unsigned long size, unsigned short top,
+                                rbn_type_e rbn, print_type_e printType,
                                 print_side_type_e sideType) {
     if (size > 0 && !data)
         return Cmd();

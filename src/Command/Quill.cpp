@@ -86,7 +86,9 @@ Cmd Quill::MakeGetStatus() {
     return cmd;
 }
 
-Cmd Quill::MakeFeedCard(send_card_type_e type) { return Frame16(0x50, type, 0); }
+Cmd Quill::MakeFeedCard(send_card_type_e type) {
+    return Frame16(0x50, type, 0);
+}
 
 Cmd Quill::MakeSetYMC(unsigned short x, unsigned short y, unsigned short width,
                       unsigned short height, dpi_mode_e mode) {
@@ -98,24 +100,23 @@ Cmd Quill::MakeSetYMC(unsigned short x, unsigned short y, unsigned short width,
     return cmd;
 }
 
-Cmd Quill::MakeSetK(unsigned short x, unsigned short y, unsigned short width,
-                    unsigned short height, dpi_mode_e mode) {
+Cmd Quill::MakeSetK(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
+                    dpi_mode_e mode) {
     Cmd cmd = MakeSetYMC(x, y, width, height, mode);
     cmd[1] = 0x4D;
     return cmd;
 }
 
-Cmd Quill::MakeSetO(unsigned short x, unsigned short y, unsigned short width,
-                    unsigned short height, dpi_mode_e mode) {
+Cmd Quill::MakeSetO(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
+                    dpi_mode_e mode) {
     Cmd cmd = MakeSetYMC(x, y, width, height, mode);
     cmd[1] = 0x4B;
     return cmd;
 }
 
 Cmd Quill::MakeSendYMCHead(const char* name, unsigned short width, unsigned short height,
-                           const unsigned char* /*data*/, unsigned long size,
-                           unsigned short top, rbn_type_e rbn, print_type_e printType,
-                           print_side_type_e sideType) {
+                           const unsigned char* /*data*/, unsigned long size, unsigned short top,
+                           rbn_type_e rbn, print_type_e printType, print_side_type_e sideType) {
     if (!name)
         return Cmd();
     Cmd cmd(32);
@@ -134,11 +135,17 @@ Cmd Quill::MakeSendYMCHead(const char* name, unsigned short width, unsigned shor
     return cmd;
 }
 
-Cmd Quill::MakeReverseCard(unsigned char value) { return Frame16(0x52, 0, value); }
+Cmd Quill::MakeReverseCard(unsigned char value) {
+    return Frame16(0x52, 0, value);
+}
 
-Cmd Quill::MakeOutCard() { return Frame16(0x45, 0, 0); }
+Cmd Quill::MakeOutCard() {
+    return Frame16(0x45, 0, 0);
+}
 
-Cmd Quill::MakeTransfer(unsigned char value) { return Frame16(0x54, 0, value); }
+Cmd Quill::MakeTransfer(unsigned char value) {
+    return Frame16(0x54, 0, value);
+}
 
 Cmd Quill::MakeCardType(card_type_e type, unsigned char mode) {
     Cmd cmd = Frame16(0x80, 0, 0);
@@ -157,14 +164,26 @@ Cmd Quill::MakeRWCardType(rw_card_type_e type) {
     return cmd;
 }
 
-Cmd Quill::MakeRWCardOutput(rw_card_output_e output) { return Letter("\x1BPme;", "am", output); }
+Cmd Quill::MakeRWCardOutput(rw_card_output_e output) {
+    return Letter("\x1BPme;", "am", output);
+}
 
-Cmd Quill::MakeRWCardInput(rw_card_input_e input) { return Letter("\x1BPmi;", "FMB", input); }
+Cmd Quill::MakeRWCardInput(rw_card_input_e input) {
+    return Letter("\x1BPmi;", "FMB", input);
+}
 
-Cmd Quill::MakePrintTemperature(unsigned char value) { return Setting("\x1BPl;k;=;", value); }
+Cmd Quill::MakePrintTemperature(unsigned char value) {
+    return Setting("\x1BPl;k;=;", value);
+}
 
-Cmd Quill::MakeContrast(unsigned char value) { return Setting("\x1BPc;k;=;", value); }
+Cmd Quill::MakeContrast(unsigned char value) {
+    return Setting("\x1BPc;k;=;", value);
+}
 
-Cmd Quill::MakePrintSpeed(unsigned char value) { return Setting("\x1BPs;k;=;", value); }
+Cmd Quill::MakePrintSpeed(unsigned char value) {
+    return Setting("\x1BPs;k;=;", value);
+}
 
-Cmd Quill::MakeErasingTemperature(unsigned char value) { return Setting("\x1BPc;e;=;", value); }
+Cmd Quill::MakeErasingTemperature(unsigned char value) {
+    return Setting("\x1BPc;e;=;", value);
+}

@@ -20,9 +20,8 @@ public:
     // Header announcing a panel bitmap of `size` bytes that the transport sends right
     // after it; `data` is not part of the basic frame. A null name gives an empty command.
     virtual Cmd MakeSendYMCHead(const char* name, unsigned short width, unsigned short height,
-                                const unsigned char* data, unsigned long size,
-                                unsigned short top, rbn_type_e rbn, print_type_e printType,
-                                print_side_type_e sideType);
+                                const unsigned char* data, unsigned long size, unsigned short top,
+                                rbn_type_e rbn, print_type_e printType, print_side_type_e sideType);
     virtual Cmd MakeReverseCard(unsigned char value);
     virtual Cmd MakeOutCard();
     virtual Cmd MakeTransfer(unsigned char value);
@@ -33,8 +32,8 @@ public:
     // Escape byte 0x1B and payload length GetLen() - 8.
     static void InitCmdHead(Cmd& cmd);
     // Four 16-bit little-endian values into out[0..7]; nothing when out is null.
-    static void MakeRect(unsigned char* out, unsigned short a, unsigned short b,
-                         unsigned short c, unsigned short d);
+    static void MakeRect(unsigned char* out, unsigned short a, unsigned short b, unsigned short c,
+                         unsigned short d);
     // Decimal digits of `value` from out[8]; returns the command length so far
     // (9 for one digit, 10 for two), 0 when out is null.
     static int MachineSetting(unsigned char* out, unsigned char value);

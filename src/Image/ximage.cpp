@@ -32,7 +32,10 @@ bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
     m_bpp = 0;
     unsigned bpp = RoundDepth(bitsPerPixel);
     uint64_t pixelBytes = static_cast<uint64_t>(width) * height * bpp / 8;
-    if (width == 0 || height == 0 || pixelBytes > kMaxDataSize) {
+    // Row padding counts too: a narrow, very tall 1-bit image would otherwise pass the
+    // limit and allocate gigabytes.
+    uint64_t storedBytes = static_cast<uint64_t>(PitchFor(width, bpp)) * height;
+    if (width == 0 || height == 0 || pixelBytes > kMaxDataSize || storedBytes > kMaxDataSize) {
         return true;
     }
     unsigned pitch = PitchFor(width, bpp);

@@ -20,9 +20,15 @@ int* StatusHandler::s_Cancel = nullptr;
 StatusHandler::StatusHandler()
     : m_recvBuf(), m_status(), m_pCmdHandler(nullptr), m_pause([] { sleep(1); }) {}
 
-unsigned int StatusHandler::MainStatus() const { return ByteToUint(m_status + 16, 4); }
-unsigned int StatusHandler::ErrorStatus() const { return ByteToUint(m_status + 24, 4); }
-unsigned int StatusHandler::WarningStatus() const { return ByteToUint(m_status + 28, 4); }
+unsigned int StatusHandler::MainStatus() const {
+    return ByteToUint(m_status + 16, 4);
+}
+unsigned int StatusHandler::ErrorStatus() const {
+    return ByteToUint(m_status + 24, 4);
+}
+unsigned int StatusHandler::WarningStatus() const {
+    return ByteToUint(m_status + 28, 4);
+}
 
 unsigned char StatusHandler::operator[](int i) const {
     return m_recvBuf[i < 0 ? 0 : i >= kLen ? kLen - 1 : i];

@@ -1,9 +1,8 @@
-#include "Command/CmdHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Command/CmdHandler.h"
 #include "Command/HeronQuill.h"
 #include "support/RecordingTransport.h"
 #include "support/TestBytes.h"
@@ -47,10 +46,10 @@ TEST(CmdHandler, ColourWithoutNameOrDataWritesNothing) {
     LogCapture log;
     RecordingTransport t(PRINTER_VELA);
     unsigned char data[4] = {};
-    EXPECT_FALSE(t->wColor(nullptr, 1, 1, 0, RBN_K, data, 4, PRINT_TYPE_NORMAL,
-                           PRINT_SIDE_DEFAULT));
-    EXPECT_FALSE(t->wColor("Black", 1, 1, 0, RBN_K, nullptr, 4, PRINT_TYPE_NORMAL,
-                           PRINT_SIDE_DEFAULT));
+    EXPECT_FALSE(
+        t->wColor(nullptr, 1, 1, 0, RBN_K, data, 4, PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT));
+    EXPECT_FALSE(
+        t->wColor("Black", 1, 1, 0, RBN_K, nullptr, 4, PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT));
     EXPECT_TRUE(t.Bytes().empty());
     EXPECT_TRUE(log.Has("Send (null) color command, width:1"));
 }

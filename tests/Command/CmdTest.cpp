@@ -1,6 +1,6 @@
-#include "Command/Cmd.h"
-
 #include <gtest/gtest.h>
+
+#include "Command/Cmd.h"
 
 namespace {
 

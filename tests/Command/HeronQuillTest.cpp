@@ -1,9 +1,8 @@
-#include "Command/HeronQuill.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Command/HeronQuill.h"
 #include "support/TestBytes.h"
 
 namespace {
@@ -19,7 +18,8 @@ TEST(HeronQuill, ExtendedFramesMatchTheirByteTables) {
          "FE DC BA 98 1C 01 02 00 00 00 01 00 00 00 00 00 4C 03 00 00"},
         {"feed", q.MakeFeedCard(SEND_CARD_DEFAULT),
          "FE DC BA 98 1B 02 00 00 00 00 01 00 08 00 00 00 52 03 00 00 00*8"},
-        {"eject", q.MakeOutCard(), "FE DC BA 98 1B 08 00 00 00 00 01 00 08 00 00 00 58 03 00 00 00*8"},
+        {"eject", q.MakeOutCard(),
+         "FE DC BA 98 1B 08 00 00 00 00 01 00 08 00 00 00 58 03 00 00 00*8"},
         {"reverse", q.MakeReverseCard(0),
          "FE DC BA 98 1B 07 00 00 00 00 01 00 08 00 00 00 57 03 00 00 00*8"},
         {"transfer value is in the payload and its sum", q.MakeTransfer(1),

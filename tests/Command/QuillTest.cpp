@@ -1,7 +1,6 @@
-#include "Command/Quill.h"
-
 #include <gtest/gtest.h>
 
+#include "Command/Quill.h"
 #include "support/TestBytes.h"
 
 namespace {
@@ -27,15 +26,17 @@ TEST(Quill, BasicFramesMatchTheirByteTables) {
          q.MakeSendYMCHead("Yellow", 656, 1016, nullptr, 666496, 0, RBN_YMCKO, PRINT_TYPE_NORMAL,
                            PRINT_SIDE_DEFAULT),
          "1B 44 00 00 98 2B 0A 00 59 65 6C 6C 6F 77 00 00 FF 90 02 F8 03 04 00 00 00 00*7"},
-        {"split panel with top", q.MakeSendYMCHead("Cyan", 1, 2, nullptr, 0, 0x0102, RBN_YMCKK,
-                                                   PRINT_TYPE_SPLIT, PRINT_SIDE_DEFAULT),
+        {"split panel with top",
+         q.MakeSendYMCHead("Cyan", 1, 2, nullptr, 0, 0x0102, RBN_YMCKK, PRINT_TYPE_SPLIT,
+                           PRINT_SIDE_DEFAULT),
          "1B 44 00 00 18 00 00 00 43 79 61 6E 00 00 00 00 FF 01 00 02 00 01 01 02 01 00*7"},
-        {"8-letter name has no terminator", q.MakeSendYMCHead("HeatSeal", 0, 0, nullptr, 0, 0,
-                                                              RBN_YMCKH, PRINT_TYPE_NORMAL,
-                                                              PRINT_SIDE_DEFAULT),
+        {"8-letter name has no terminator",
+         q.MakeSendYMCHead("HeatSeal", 0, 0, nullptr, 0, 0, RBN_YMCKH, PRINT_TYPE_NORMAL,
+                           PRINT_SIDE_DEFAULT),
          "1B 44 00 00 18 00 00 00 48 65 61 74 53 65 61 6C FF 00 00 00 00 05 00 00 00 00*7"},
-        {"longer name is cut at 8", q.MakeSendYMCHead("OverCortX", 0, 0, nullptr, 0, 0, RBN_YMCK,
-                                                      PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT),
+        {"longer name is cut at 8",
+         q.MakeSendYMCHead("OverCortX", 0, 0, nullptr, 0, 0, RBN_YMCK, PRINT_TYPE_NORMAL,
+                           PRINT_SIDE_DEFAULT),
          "1B 44 00 00 18 00 00 00 4F 76 65 72 43 6F 72 74 FF 00*15"},
         {"reverse carries its value in byte 3", q.MakeReverseCard(1),
          "1B 52 00 01 08 00 00 00 00*8"},
@@ -50,8 +51,8 @@ TEST(Quill, BasicFramesMatchTheirByteTables) {
 
 TEST(Quill, ColourHeaderWithoutNameIsEmpty) {
     Quill q;
-    EXPECT_TRUE(q.MakeSendYMCHead(nullptr, 656, 1016, nullptr, 10, 0, RBN_YMCKO,
-                                  PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT)
+    EXPECT_TRUE(q.MakeSendYMCHead(nullptr, 656, 1016, nullptr, 10, 0, RBN_YMCKO, PRINT_TYPE_NORMAL,
+                                  PRINT_SIDE_DEFAULT)
                     .IsEmpty());
 }
 
@@ -75,8 +76,7 @@ TEST(Quill, SettingCommandsWriteTheValueInDecimal) {
         {"largest one digit", Quill::MakeContrast(9), "1B 50 63 3B 6B 3B 3D 3B 39 0D"},
         {"smallest two digits", Quill::MakePrintSpeed(10), "1B 50 73 3B 6B 3B 3D 3B 31 30 0D"},
         {"two digits", Quill::MakePrintTemperature(15), "1B 50 6C 3B 6B 3B 3D 3B 31 35 0D"},
-        {"top of the range", Quill::MakeErasingTemperature(20),
-         "1B 50 63 3B 65 3B 3D 3B 32 30 0D"},
+        {"top of the range", Quill::MakeErasingTemperature(20), "1B 50 63 3B 65 3B 3D 3B 32 30 0D"},
         {"zero", Quill::MakeErasingTemperature(0), "1B 50 63 3B 65 3B 3D 3B 30 0D"},
     };
     for (const Case& c : cases)
@@ -114,8 +114,8 @@ TEST(Quill, InputAndOutputLetters) {
          "1B 50 6D 65 3B 61 0D"},
         {"output m", Quill::MakeRWCardOutput(static_cast<rw_card_output_e>(1)),
          "1B 50 6D 65 3B 6D 0D"},
-        {"output past the table: no letter", Quill::MakeRWCardOutput(static_cast<rw_card_output_e>(2)),
-         "1B 50 6D 65 3B 00 0D"},
+        {"output past the table: no letter",
+         Quill::MakeRWCardOutput(static_cast<rw_card_output_e>(2)), "1B 50 6D 65 3B 00 0D"},
         {"input F", Quill::MakeRWCardInput(static_cast<rw_card_input_e>(0)),
          "1B 50 6D 69 3B 46 0D"},
         {"input M", Quill::MakeRWCardInput(static_cast<rw_card_input_e>(1)),

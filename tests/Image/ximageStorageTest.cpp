@@ -128,6 +128,8 @@ TEST(xImageStorage, CreateLeavesTheImageEmptyBeyondItsLimits) {
         {"one row over the limit", 16384, 16385, 8},
         // 2^32 pixels: a 32-bit product would wrap to 0.
         {"size wraps in 32 bits", 65536, 65536, 24},
+        // 250 MB of pixels, but every 1-bit row is padded to 4 bytes: 8 GB stored.
+        {"padded rows over the limit", 1, 2000000000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,9 +1,8 @@
-#include "Status/StatusHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Status/StatusHandler.h"
 #include "support/RecordingTransport.h"
 #include "support/TestBytes.h"
 

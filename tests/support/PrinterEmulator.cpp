@@ -42,7 +42,8 @@ PrinterEmulator::PrinterEmulator(int model, PrinterScript script)
 bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
     using zvdec::Command;
     switch (e.command) {
-        case Command::GetStatus: return true;
+        case Command::GetStatus:
+            return true;
         case Command::FeedCard:
         case Command::SetYMC:
         case Command::SetK:
@@ -53,15 +54,15 @@ bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
         case Command::Transfer:
         case Command::CardType:
         case Command::RWEnter:
-        case Command::RWLeave: return m_script.replies;
-        default: return false;
+        case Command::RWLeave:
+            return m_script.replies;
+        default:
+            return false;
     }
 }
 
 void PrinterEmulator::Serve(int in, int printer) {
-    zvdec::Options options;
-    options.rwDataBytes = (m_model == 350 ? 82 : 81) * 1016;
-    zvdec::StreamDecoder decoder(options);
+    zvdec::StreamDecoder decoder;
     const std::vector<unsigned char> reply(m_model == 241 ? 22 : 8);
     int polls = 0;
     size_t seen = 0;
@@ -88,8 +89,8 @@ void PrinterEmulator::Serve(int in, int printer) {
             if (printer >= 0 && AwaitsReply(e)) {
                 bool ok;
                 if (e.command == zvdec::Command::GetStatus) {
-                    const PrinterStatus& s = polls++ < m_script.notReadyPolls ? m_script.busy
-                                                                              : m_script.ready;
+                    const PrinterStatus& s =
+                        polls++ < m_script.notReadyPolls ? m_script.busy : m_script.ready;
                     ok = SendAll(printer, s.Reply());
                 } else {
                     ok = SendAll(printer, reply);
@@ -108,6 +109,19 @@ void PrinterEmulator::Serve(int in, int printer) {
 }
 
 FilterResult PrinterEmulator::Run(FilterRun run) {
+    LogFileLock lock;
+    FilterResult result;
+    // Another build's filter writing the shared log spoils an attempt: run it again, with
+    // a fresh printer.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result = RunOnce(run);
+        if (!result.logShared)
+            break;
+    }
+    return result;
+}
+
+FilterResult PrinterEmulator::RunOnce(FilterRun& run) {
     m_events.clear();
     m_streamBytes = 0;
     m_answered = 0;
@@ -123,7 +137,7 @@ FilterResult PrinterEmulator::Run(FilterRun run) {
     std::thread printer(&PrinterEmulator::Serve, this, out[0], channel[0]);
     run.stdoutFd = out[1];
     run.backChannelFd = channel[1];
-    FilterResult result = run.Run();
+    FilterResult result = run.RunOnce();
     // The child is gone: closing the last write end lets the printer see the stream's end.
     close(out[1]);
     close(channel[1]);

@@ -20,8 +20,8 @@ struct PrinterStatus {
 };
 
 struct PrinterScript {
-    // Answer the write-and-read commands (a bidirectional job); status requests are
-    // answered either way.
+    // Answer the write-and-read commands; set it to the job's bidirectional mode, since only
+    // then does the filter read their replies. Status requests are answered either way.
     bool replies = true;
     PrinterStatus ready;
     // The first `notReadyPolls` status requests get `busy` instead of `ready`.
@@ -35,8 +35,7 @@ struct PrinterScript {
 
 class PrinterEmulator {
 public:
-    // The model sets the reply length (22 bytes on 241, else 8) and the data size of the
-    // rewritable data commands (82 bytes per row on 350, else 81).
+    // The model sets the reply length: 22 bytes on 241, 8 on the others.
     explicit PrinterEmulator(int model, PrinterScript script = PrinterScript());
 
     // Runs the filter to its end; `run`'s stdout and back-channel descriptors are set here.
@@ -56,6 +55,7 @@ public:
     void Serve(int in, int printer);
 
 private:
+    FilterResult RunOnce(FilterRun& run);
     bool AwaitsReply(const zvdec::Event& e) const;
 
     int m_model;

@@ -34,19 +34,25 @@ private:
 
 class RecordingTransport {
 public:
-    explicit RecordingTransport(printer_e model,
-                                std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(50));
+    explicit RecordingTransport(
+        printer_e model, std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(50));
 
     CmdHandler& Handler() { return m_handler; }
     CmdHandler* operator->() { return &m_handler; }
     operator CmdHandler*() { return &m_handler; }
 
     const std::vector<unsigned char>& Bytes() const { return m_bytes; }
-    void Clear() { m_bytes.clear(); m_writes.clear(); }
+    void Clear() {
+        m_bytes.clear();
+        m_writes.clear();
+    }
     // Size of every write call, in order (chunking).
     const std::vector<size_t>& Writes() const { return m_writes; }
     // The sink accepts only `total` more bytes, then reports short writes.
-    void LimitTo(size_t total) { m_limit = total; m_limited = true; }
+    void LimitTo(size_t total) {
+        m_limit = total;
+        m_limited = true;
+    }
 
     // `count` replies of the model's reply length on the back channel.
     bool QueueReplies(int count);

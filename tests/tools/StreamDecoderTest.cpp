@@ -1,9 +1,8 @@
-#include "decoder/StreamDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "decoder/StreamDecoder.h"
 #include "support/RecordingTransport.h"
 #include "support/TestBytes.h"
 
@@ -37,8 +36,8 @@ std::vector<unsigned char> BasicStream(const std::vector<unsigned char>& bitmap)
     t->wSetYMC(1, 2, 656, 1016, DPI_MODE_600);
     t->wSetK(3, 4, 5, 6, DPI_MODE_1200);
     t->wSetO(7, 8, 9, 10, DPI_MODE_300);
-    t->wColor("Magenta", 656, 1016, 12, RBN_YMCKO, bitmap.data(), bitmap.size(),
-              PRINT_TYPE_SPLIT, PRINT_SIDE_DEFAULT);
+    t->wColor("Magenta", 656, 1016, 12, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_SPLIT,
+              PRINT_SIDE_DEFAULT);
     t->wReverseCard(1);
     t->wTransfer(1);
     t->wCardType(CARD_TYPE_DEFAULT, 1);
@@ -67,16 +66,30 @@ TEST(StreamDecoder, DecodesEveryCommandOfTheBasicLanguageWithItsFields) {
     zvdec::Options options;
     options.rwDataBytes = 5;
     std::vector<Event> events = Decode(BasicStream(bitmap), options);
-    ASSERT_EQ(Commands(events),
-              (std::vector<Command>{
-                  Command::GetStatus, Command::FeedCard, Command::SetYMC, Command::SetK,
-                  Command::SetO, Command::ColorData, Command::ReverseCard, Command::Transfer,
-                  Command::CardType, Command::RWEnter, Command::RWCardType,
-                  Command::RWCardInput, Command::RWCardOutput, Command::RWPrintTemperature,
-                  Command::RWContrast, Command::RWPrintSpeed, Command::RWErasingTemperature,
-                  Command::RWLeave, Command::RWSerialStart, Command::RWSetCardSurface,
-                  Command::RWImageData, Command::RWEraseImageData, Command::RWCardOut,
-                  Command::OutCard}));
+    ASSERT_EQ(Commands(events), (std::vector<Command>{Command::GetStatus,
+                                                      Command::FeedCard,
+                                                      Command::SetYMC,
+                                                      Command::SetK,
+                                                      Command::SetO,
+                                                      Command::ColorData,
+                                                      Command::ReverseCard,
+                                                      Command::Transfer,
+                                                      Command::CardType,
+                                                      Command::RWEnter,
+                                                      Command::RWCardType,
+                                                      Command::RWCardInput,
+                                                      Command::RWCardOutput,
+                                                      Command::RWPrintTemperature,
+                                                      Command::RWContrast,
+                                                      Command::RWPrintSpeed,
+                                                      Command::RWErasingTemperature,
+                                                      Command::RWLeave,
+                                                      Command::RWSerialStart,
+                                                      Command::RWSetCardSurface,
+                                                      Command::RWImageData,
+                                                      Command::RWEraseImageData,
+                                                      Command::RWCardOut,
+                                                      Command::OutCard}));
     for (const Event& e : events)
         EXPECT_TRUE(e.Ok()) << zvdec::CommandName(e.command) << " at " << e.offset;
 
@@ -140,21 +153,26 @@ TEST(StreamDecoder, PiecesOfAnySizeDecodeAsTheWhole) {
     }
 }
 
-TEST(StreamDecoder, ExtendedFramesWithNumbersAndBothChecksums) {
+// Every command of model 241: extended frames and the basic area command.
+std::vector<unsigned char> ExtendedStream(const std::vector<unsigned char>& bitmap) {
     RecordingTransport t(PRINTER_PIKE, std::chrono::milliseconds(0));
-    std::vector<unsigned char> bitmap(3000, 0xFF);
     unsigned char status[40];
     unsigned long len = 0;
     t->GetStatus(status, len);
     t->wFeedCard(SEND_CARD_DEFAULT);
     t->wCardType(CARD_TYPE_DEFAULT, 0);
-    t->wColor("Yellow", 1324, 2112, 0, RBN_YMCKO, bitmap.data(), bitmap.size(),
-              PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
-    t->wSetYMC(0, 0, 1, 1, DPI_MODE_NONE);  // area commands stay basic on this model
+    t->wColor("Yellow", 1324, 2112, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL,
+              PRINT_SIDE_DEFAULT);
+    t->wSetYMC(0, 0, 1, 1, DPI_MODE_NONE);
     t->wTransfer(1);
     t->wReverseCard(0);
     t->wOutCard();
-    std::vector<Event> events = t.Decode();
+    return t.Bytes();
+}
+
+TEST(StreamDecoder, ExtendedFramesWithNumbersAndBothChecksums) {
+    std::vector<unsigned char> bitmap(3000, 0xFF);
+    std::vector<Event> events = Decode(ExtendedStream(bitmap));
     ASSERT_EQ(Commands(events),
               (std::vector<Command>{Command::GetStatus, Command::FeedCard, Command::CardType,
                                     Command::ColorData, Command::SetYMC, Command::Transfer,
@@ -203,16 +221,15 @@ TEST(StreamDecoder, BadInputIsReportedAtItsOffsetAndDecodingGoesOn) {
          Problem::UnknownCommand, 0, 16},
         {"a run of noise is one report", "00 01 02 03 " + eject, Problem::UnknownCommand, 0, 4},
         {"the header announces 100 bitmap bytes, 10 follow",
-         "1B 44 00 00 7C 00 00 00 43 00*7 FF 01 00 01 00 00*11 AA*10",
-         Problem::LengthBeyondInput, 0, 42},
+         "1B 44 00 00 7C 00 00 00 43 00*7 FF 01 00 01 00 00*11 AA*10", Problem::LengthBeyondInput,
+         0, 42},
         {"a basic frame's length must fit its command", "1B 45 00 00 09 00 00 00 00*8",
          Problem::BadLength, 0, 16},
         {"header sum off by one", stampedEject + "59 03 00 00 00*8", Problem::BadChecksum, 0, 28},
         {"payload sum of a zero payload is 0", stampedEject + "58 03 01 00 00*8",
          Problem::BadChecksum, 0, 28},
         {"no card-type word", "1B 50 72 77 3B 78 00*9 0D", Problem::BadValue, 0, 16},
-        {"a setting value ends with CR", "1B 50 6C 3B 6B 3B 3D 3B 35 1B", Problem::BadValue, 0,
-         9},
+        {"a setting value ends with CR", "1B 50 6C 3B 6B 3B 3D 3B 35 1B", Problem::BadValue, 0, 9},
         {"an unknown extended code", "FE DC BA 98 1B 7F 00 00 00 00 01 00 00 00 00 00 00*4",
          Problem::UnknownCommand, 0, 20},
     };
@@ -226,9 +243,9 @@ TEST(StreamDecoder, BadInputIsReportedAtItsOffsetAndDecodingGoesOn) {
         EXPECT_EQ(bad->problem, c.problem) << c.why << ": " << zvdec::ProblemName(bad->problem);
         EXPECT_EQ(bad->offset, c.offset) << c.why;
         EXPECT_EQ(bad->length, c.length) << c.why;
-        const bool endsWithEject = c.bytes.size() > eject.size() &&
-                                   c.bytes.compare(c.bytes.size() - eject.size(), eject.size(),
-                                                   eject) == 0;
+        const bool endsWithEject =
+            c.bytes.size() > eject.size() &&
+            c.bytes.compare(c.bytes.size() - eject.size(), eject.size(), eject) == 0;
         if (endsWithEject) {
             EXPECT_EQ(events.back().command, Command::OutCard) << c.why;
             EXPECT_TRUE(events.back().Ok()) << c.why;
@@ -254,14 +271,57 @@ TEST(StreamDecoder, CorruptedBitmapFailsThePayloadSumOfItsFrame) {
 
 TEST(StreamDecoder, RewritableDataOfAnotherSizeEndsAtACrBeforeTheNextCommand) {
     // 0D inside the data is not the end: no command follows it.
-    std::vector<unsigned char> bytes =
-        Hex("1B 44 62 3B 6B 3B 32 3B 01 0D 02 03 0D 1B 53 65 0D");
+    std::vector<unsigned char> bytes = Hex("1B 44 62 3B 6B 3B 32 3B 01 0D 02 03 0D 1B 53 65 0D");
     zvdec::Options options;
     options.rwDataBytes = 100;
     std::vector<Event> events = Decode(bytes, options);
     ASSERT_EQ(Commands(events), (std::vector<Command>{Command::RWImageData, Command::RWCardOut}));
     EXPECT_EQ(events[0].bitmap, Hex("01 0D 02 03"));
     EXPECT_EQ(events[0].Param("size"), 4);
+}
+
+// Whatever the input, every byte belongs to exactly one event, in order.
+TEST(StreamDecoder, EveryInputByteIsAccountedForOnce) {
+    std::vector<unsigned char> valid = BasicStream(std::vector<unsigned char>(300, 0xFE));
+    const std::vector<unsigned char> extended = ExtendedStream(std::vector<unsigned char>(90, 1));
+    valid.insert(valid.end(), extended.begin(), extended.end());
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<unsigned char> bytes = valid;
+        // Flip, drop or insert bytes, favouring the bytes that start commands.
+        const unsigned char starts[] = {0x1B, 0x1C, 0xFE, 0xDC, 0x0D, 0x50, 0x44};
+        for (int k = 0; k < 6; ++k) {
+            size_t at = next() % bytes.size();
+            unsigned char b = next() % 2 ? starts[next() % sizeof starts] : next() >> 16;
+            switch (next() % 3) {
+                case 0:
+                    bytes[at] = b;
+                    break;
+                case 1:
+                    bytes.erase(bytes.begin() + at);
+                    break;
+                default:
+                    bytes.insert(bytes.begin() + at, b);
+                    break;
+            }
+        }
+        bytes.resize(next() % bytes.size());
+        StreamDecoder dec;
+        for (size_t at = 0; at < bytes.size();) {
+            size_t n = std::min<size_t>(1 + next() % 64, bytes.size() - at);
+            dec.Feed(bytes.data() + at, n);
+            at += n;
+        }
+        dec.Finish();
+        uint64_t end = 0;
+        for (const Event& e : dec.Events()) {
+            ASSERT_EQ(e.offset, end) << "round " << round;
+            ASSERT_GT(e.length, 0u) << "round " << round;
+            end += e.length;
+        }
+        ASSERT_EQ(end, bytes.size()) << "round " << round;
+    }
 }
 
 TEST(StreamDecoder, BitmapsCanBeLeftOut) {

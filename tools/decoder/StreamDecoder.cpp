@@ -13,7 +13,9 @@ constexpr unsigned char kMagic[4] = {0xFE, 0xDC, 0xBA, 0x98};
 constexpr size_t kExtHeader = 20;
 constexpr size_t kDescriptor = 24;
 
-unsigned int Le16(const unsigned char* p) { return p[0] | p[1] << 8; }
+unsigned int Le16(const unsigned char* p) {
+    return p[0] | p[1] << 8;
+}
 uint32_t Le32(const unsigned char* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -31,11 +33,11 @@ struct BasicRow {
 };
 
 const BasicRow kBasic[] = {
-    {kFs, 0x41, Command::GetStatus, 16},   {kEsc, 0x50, Command::FeedCard, 16},
-    {kEsc, 0x43, Command::SetYMC, 32},     {kEsc, 0x4D, Command::SetK, 32},
-    {kEsc, 0x4B, Command::SetO, 32},       {kEsc, 0x44, Command::ColorData, 32},
+    {kFs, 0x41, Command::GetStatus, 16},    {kEsc, 0x50, Command::FeedCard, 16},
+    {kEsc, 0x43, Command::SetYMC, 32},      {kEsc, 0x4D, Command::SetK, 32},
+    {kEsc, 0x4B, Command::SetO, 32},        {kEsc, 0x44, Command::ColorData, 32},
     {kEsc, 0x52, Command::ReverseCard, 16}, {kEsc, 0x45, Command::OutCard, 16},
-    {kEsc, 0x54, Command::Transfer, 16},   {kEsc, 0x80, Command::CardType, 16},
+    {kEsc, 0x54, Command::Transfer, 16},    {kEsc, 0x80, Command::CardType, 16},
     {kFs, 0x77, Command::RWEnter, 16},
 };
 
@@ -46,9 +48,9 @@ struct ExtRow {
 };
 
 const ExtRow kExtended[] = {
-    {{0x1B, 0x02, 0, 0}, Command::FeedCard, 8},   {{0x1B, 0x05, 0, 0}, Command::ColorData, 24},
+    {{0x1B, 0x02, 0, 0}, Command::FeedCard, 8},    {{0x1B, 0x05, 0, 0}, Command::ColorData, 24},
     {{0x1B, 0x07, 0, 0}, Command::ReverseCard, 8}, {{0x1B, 0x06, 0, 0}, Command::Transfer, 8},
-    {{0x1B, 0x08, 0, 0}, Command::OutCard, 8},    {{0x1C, 0x01, 0x02, 0}, Command::GetStatus, 0},
+    {{0x1B, 0x08, 0, 0}, Command::OutCard, 8},     {{0x1C, 0x01, 0x02, 0}, Command::GetStatus, 0},
     {{0x1B, 0x0A, 0, 0}, Command::CardType, 8},
 };
 
@@ -89,45 +91,78 @@ void Descriptor(const unsigned char* d, Event& e) {
 
 const char* CommandName(Command c) {
     switch (c) {
-        case Command::None: return "None";
-        case Command::GetStatus: return "GetStatus";
-        case Command::FeedCard: return "FeedCard";
-        case Command::SetYMC: return "SetYMC";
-        case Command::SetK: return "SetK";
-        case Command::SetO: return "SetO";
-        case Command::ColorData: return "ColorData";
-        case Command::ReverseCard: return "ReverseCard";
-        case Command::OutCard: return "OutCard";
-        case Command::Transfer: return "Transfer";
-        case Command::CardType: return "CardType";
-        case Command::RWEnter: return "RWEnter";
-        case Command::RWLeave: return "RWLeave";
-        case Command::RWCardType: return "RWCardType";
-        case Command::RWCardOutput: return "RWCardOutput";
-        case Command::RWCardInput: return "RWCardInput";
-        case Command::RWPrintTemperature: return "RWPrintTemperature";
-        case Command::RWContrast: return "RWContrast";
-        case Command::RWPrintSpeed: return "RWPrintSpeed";
-        case Command::RWErasingTemperature: return "RWErasingTemperature";
-        case Command::RWSerialStart: return "RWSerialStart";
-        case Command::RWSetCardSurface: return "RWSetCardSurface";
-        case Command::RWCardOut: return "RWCardOut";
-        case Command::RWImageData: return "RWImageData";
-        case Command::RWEraseImageData: return "RWEraseImageData";
-        case Command::Extended: return "Extended";
+        case Command::None:
+            return "None";
+        case Command::GetStatus:
+            return "GetStatus";
+        case Command::FeedCard:
+            return "FeedCard";
+        case Command::SetYMC:
+            return "SetYMC";
+        case Command::SetK:
+            return "SetK";
+        case Command::SetO:
+            return "SetO";
+        case Command::ColorData:
+            return "ColorData";
+        case Command::ReverseCard:
+            return "ReverseCard";
+        case Command::OutCard:
+            return "OutCard";
+        case Command::Transfer:
+            return "Transfer";
+        case Command::CardType:
+            return "CardType";
+        case Command::RWEnter:
+            return "RWEnter";
+        case Command::RWLeave:
+            return "RWLeave";
+        case Command::RWCardType:
+            return "RWCardType";
+        case Command::RWCardOutput:
+            return "RWCardOutput";
+        case Command::RWCardInput:
+            return "RWCardInput";
+        case Command::RWPrintTemperature:
+            return "RWPrintTemperature";
+        case Command::RWContrast:
+            return "RWContrast";
+        case Command::RWPrintSpeed:
+            return "RWPrintSpeed";
+        case Command::RWErasingTemperature:
+            return "RWErasingTemperature";
+        case Command::RWSerialStart:
+            return "RWSerialStart";
+        case Command::RWSetCardSurface:
+            return "RWSetCardSurface";
+        case Command::RWCardOut:
+            return "RWCardOut";
+        case Command::RWImageData:
+            return "RWImageData";
+        case Command::RWEraseImageData:
+            return "RWEraseImageData";
+        case Command::Extended:
+            return "Extended";
     }
     return "?";
 }
 
 const char* ProblemName(Problem p) {
     switch (p) {
-        case Problem::None: return "ok";
-        case Problem::Truncated: return "truncated";
-        case Problem::UnknownCommand: return "unknown command";
-        case Problem::LengthBeyondInput: return "length beyond input";
-        case Problem::BadChecksum: return "bad checksum";
-        case Problem::BadLength: return "bad length";
-        case Problem::BadValue: return "bad value";
+        case Problem::None:
+            return "ok";
+        case Problem::Truncated:
+            return "truncated";
+        case Problem::UnknownCommand:
+            return "unknown command";
+        case Problem::LengthBeyondInput:
+            return "length beyond input";
+        case Problem::BadChecksum:
+            return "bad checksum";
+        case Problem::BadLength:
+            return "bad length";
+        case Problem::BadValue:
+            return "bad value";
     }
     return "?";
 }
@@ -191,8 +226,12 @@ void StreamDecoder::Pump(bool atEnd) {
         if (s == Step::More)
             break;
         if (s == Step::Bad) {
-            if (m_unknownLen == 0)
+            if (m_unknownLen == 0) {
                 m_unknownStart = m_offset;
+                m_unknownHead.clear();
+            }
+            if (m_unknownHead.size() < kHeadBytes)
+                m_unknownHead.push_back(*At(0));
             ++m_unknownLen;
             ++m_pos;
             ++m_offset;
@@ -216,6 +255,7 @@ void StreamDecoder::FlushUnknown() {
     Event e;
     e.offset = m_unknownStart;
     e.length = m_unknownLen;
+    e.head = m_unknownHead;
     e.problem = Problem::UnknownCommand;
     m_unknownLen = 0;
     m_events.push_back(std::move(e));
@@ -287,7 +327,8 @@ StreamDecoder::Step StreamDecoder::Next(bool atEnd) {
                 return Truncated(atEnd, row.decoded);
             switch (row.decoded) {
                 case Command::RWImageData:
-                case Command::RWEraseImageData: return RWData(atEnd, row.decoded);
+                case Command::RWEraseImageData:
+                    return RWData(atEnd, row.decoded);
                 case Command::RWSerialStart:
                 case Command::RWSetCardSurface:
                 case Command::RWCardOut: {
@@ -296,7 +337,8 @@ StreamDecoder::Step StreamDecoder::Next(bool atEnd) {
                     Emit(std::move(e), 1 + len);
                     return Step::Done;
                 }
-                default: return Setting(atEnd, 1 + len, row.decoded);
+                default:
+                    return Setting(atEnd, 1 + len, row.decoded);
             }
         }
     }
@@ -331,7 +373,9 @@ StreamDecoder::Step StreamDecoder::Basic(bool atEnd) {
         e.problem = Problem::BadLength;
     }
     switch (row->decoded) {
-        case Command::FeedCard: e.params.push_back({"type", f[2]}); break;
+        case Command::FeedCard:
+            e.params.push_back({"type", f[2]});
+            break;
         case Command::SetYMC:
         case Command::SetK:
         case Command::SetO:
@@ -342,7 +386,9 @@ StreamDecoder::Step StreamDecoder::Basic(bool atEnd) {
             e.params.push_back({"mode", f[17]});
             break;
         case Command::ReverseCard:
-        case Command::Transfer: e.params.push_back({"value", f[3]}); break;
+        case Command::Transfer:
+            e.params.push_back({"value", f[3]});
+            break;
         case Command::CardType:
             e.params.push_back({"type", f[10]});
             e.params.push_back({"mode", f[13]});
@@ -354,7 +400,8 @@ StreamDecoder::Step StreamDecoder::Basic(bool atEnd) {
             else if (f[8] != 3 || f[2] != 0x81)
                 e.problem = Problem::BadValue;
             break;
-        default: break;
+        default:
+            break;
     }
     if (bitmap == 0) {
         Emit(std::move(e), row->total);
@@ -510,14 +557,17 @@ StreamDecoder::Step StreamDecoder::Extended(bool atEnd) {
             e.problem = Problem::BadLength;
         e.payloadSumOk = Sum(p, row->payload) == payloadSum;
         switch (row->decoded) {
-            case Command::Transfer: e.params.push_back({"value", p[0]}); break;
+            case Command::Transfer:
+                e.params.push_back({"value", p[0]});
+                break;
             case Command::CardType:
                 if (p[0] != 0x54 || p[1] != 0x48 || p[3] != 0x4D || p[4] != 0x44)
                     e.problem = Problem::BadValue;
                 e.params.push_back({"type", p[2]});
                 e.params.push_back({"mode", p[5]});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (!e.payloadSumOk && e.problem == Problem::None)

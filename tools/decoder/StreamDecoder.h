@@ -68,6 +68,8 @@ enum class Problem {
 const char* CommandName(Command c);  // "FeedCard", ...
 const char* ProblemName(Problem p);  // "truncated", ...
 
+constexpr size_t kHeadBytes = 8;
+
 struct Event {
     uint64_t offset = 0;  // of the command's first byte in the stream
     uint64_t length = 0;  // bytes of the command itself, a following bitmap included
@@ -83,6 +85,7 @@ struct Event {
     std::vector<std::pair<std::string, long long>> params;
     std::string text;
     std::vector<unsigned char> bitmap;  // bytes following a colour-data header, RW data
+    std::vector<unsigned char> head;    // undecodable bytes: the first kHeadBytes of the run
 
     bool extended = false;  // model 241 frame: the fields below are valid
     int frameNo = 0;
@@ -156,6 +159,7 @@ private:
     // A run of undecodable bytes not yet reported.
     uint64_t m_unknownStart = 0;
     uint64_t m_unknownLen = 0;
+    std::vector<unsigned char> m_unknownHead;
 };
 
 }  // namespace zvdec

@@ -1,0 +1,206 @@
+#include "inspect/PanelImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zvinspect {
+namespace {
+
+using zvdec::Command;
+using zvdec::Event;
+
+constexpr int kDirectWidth = 656;  // card at 300 dpi on the direct-to-card printers
+constexpr int kDirectHeight = 1016;
+constexpr int kRetransferWidth = 1324;  // card at 600 dpi on the retransfer printers
+constexpr int kRetransferHeight = 2112;
+constexpr int kRewritableRows = 1016;
+
+enum class Kind { Ink, Tint, Hatch };
+
+struct InkRow {
+    const char* name;
+    unsigned char rgb[3];
+    Kind kind;
+};
+
+const InkRow kInks[] = {
+    {"Yellow", {255, 255, 0}, Kind::Ink},    {"Magenta", {255, 0, 255}, Kind::Ink},
+    {"Cyan", {0, 255, 255}, Kind::Ink},      {"Black", {0, 0, 0}, Kind::Ink},
+    {"BlackPl", {0, 0, 0}, Kind::Ink},       {"BlackPa", {0, 0, 0}, Kind::Ink},
+    {"WrBitMap", {25, 25, 70}, Kind::Ink},   {"OverCort", {90, 110, 150}, Kind::Hatch},
+    {"Fluor", {190, 60, 230}, Kind::Tint},   {"HeatSeal", {230, 140, 30}, Kind::Tint},
+    {"Interval", {40, 170, 90}, Kind::Tint}, {"Silver", {150, 150, 165}, Kind::Tint},
+    {"White", {120, 170, 235}, Kind::Tint},  {"ErBitMap", {230, 110, 110}, Kind::Tint},
+};
+const InkRow kUnknownInk = {"", {128, 128, 128}, Kind::Tint};
+
+const InkRow& InkOf(const std::string& name) {
+    for (const InkRow& row : kInks)
+        if (name == row.name)
+            return row;
+    return kUnknownInk;
+}
+
+// Card height for a set-area command's resolution mode (300 dpi across, 300 to 1200 along).
+int DirectHeight(long long mode) {
+    switch (mode) {
+        case 1:
+            return kDirectHeight;
+        case 2:
+            return 2 * kDirectHeight;
+        case 4:
+            return 4 * kDirectHeight;
+        default:
+            return 0;
+    }
+}
+
+bool Announces(Command area, const std::string& panel) {
+    switch (area) {
+        case Command::SetYMC:
+            return panel == "Yellow" || panel == "Magenta" || panel == "Cyan";
+        case Command::SetK:
+            return panel == "Black" || panel == "BlackPl" || panel == "BlackPa";
+        case Command::SetO:
+            return panel == "OverCort";
+        default:
+            return false;
+    }
+}
+
+Band RewritableBand(size_t size, const Printer& printer) {
+    Band b;
+    b.rows = kRewritableRows;
+    if (size == 0 || size % kRewritableRows != 0)
+        return b;
+    const int pitch = static_cast<int>(size / kRewritableRows);
+    // A packed one-bit row is the only size near the printer's row of bytes.
+    b.width = pitch <= printer.rwRowBytes + 8 ? pitch * 8 : pitch;
+    b.cardWidth = b.width;
+    b.cardHeight = b.rows;
+    return b;
+}
+
+}  // namespace
+
+Band PanelBand(const Event& panel, const Event* area, const Printer& printer) {
+    if (panel.command == Command::RWImageData || panel.command == Command::RWEraseImageData)
+        return RewritableBand(static_cast<size_t>(std::max(0LL, panel.Param("size"))), printer);
+    Band b;
+    if (panel.command != Command::ColorData)
+        return b;
+    b.width = static_cast<int>(panel.Param("width", 0));
+    b.rows = static_cast<int>(panel.Param("height", 0));
+    b.top = static_cast<int>(panel.Param("top", 0));
+    if (b.width <= 0 || b.rows <= 0) {
+        b.width = 0;
+        return b;
+    }
+    const bool rewritable = panel.text == "WrBitMap" || panel.text == "ErBitMap";
+    int height = 0;
+    if (rewritable) {
+        height = kDirectHeight;
+    } else if (printer.retransfer) {
+        height = static_cast<int>(1LL * kRetransferHeight * b.width / kRetransferWidth);
+    } else {
+        b.bottomUp = true;
+        if (area && Announces(area->command, panel.text)) {
+            b.x = static_cast<int>(area->Param("x", 0));
+            b.top = static_cast<int>(area->Param("y", b.top));
+            height = DirectHeight(area->Param("mode"));
+        }
+        if (height == 0)
+            height = static_cast<int>(1LL * kDirectHeight * b.width / kDirectWidth);
+    }
+    b.cardWidth = b.x + b.width;
+    b.cardHeight = std::max(height, b.top + b.rows);
+    return b;
+}
+
+int BandBits(size_t size, int width, int rows) {
+    if (width <= 0 || rows <= 0 || size % static_cast<size_t>(rows) != 0)
+        return 0;
+    const size_t pitch = size / static_cast<size_t>(rows);
+    if (pitch >= static_cast<size_t>(width))
+        return 8;
+    if (pitch == (static_cast<size_t>(width) + 7) / 8)
+        return 1;
+    return 0;
+}
+
+bool PlaceBand(const unsigned char* data, size_t size, const Band& band, Plane& out,
+               std::string& why) {
+    const int bits = BandBits(size, band.width, band.rows);
+    if (bits == 0 || band.cardWidth < band.x + band.width ||
+        band.cardHeight < band.top + band.rows) {
+        why = "bitmap size does not fit the panel's geometry";
+        return false;
+    }
+    out.width = band.cardWidth;
+    out.height = band.cardHeight;
+    out.ink.assign(static_cast<size_t>(out.width) * out.height, 0);
+    const size_t pitch = size / static_cast<size_t>(band.rows);
+    for (int r = 0; r < band.rows; ++r) {
+        const unsigned char* src = data + pitch * r;
+        const int y = band.top + (band.bottomUp ? band.rows - 1 - r : r);
+        unsigned char* dst = &out.ink[static_cast<size_t>(y) * out.width + band.x];
+        if (bits == 8) {
+            std::memcpy(dst, src, static_cast<size_t>(band.width));
+            continue;
+        }
+        for (int c = 0; c < band.width; ++c)
+            dst[c] = (src[c >> 3] >> (7 - (c & 7)) & 1) ? 255 : 0;
+    }
+    return true;
+}
+
+Rgb PanelPicture(const std::string& name, const Plane& plane) {
+    const InkRow& ink = InkOf(name);
+    Rgb out{plane.width, plane.height, std::vector<unsigned char>(plane.ink.size() * 3)};
+    for (size_t i = 0; i < plane.ink.size(); ++i) {
+        const int v = plane.ink[i];
+        for (int ch = 0; ch < 3; ++ch)
+            out.px[3 * i + ch] =
+                static_cast<unsigned char>((255 * (255 - v) + ink.rgb[ch] * v) / 255);
+    }
+    return out;
+}
+
+Rgb Composite(const std::vector<std::pair<std::string, const Plane*>>& panels) {
+    Rgb out;
+    for (const auto& p : panels) {
+        out.width = std::max(out.width, p.second->width);
+        out.height = std::max(out.height, p.second->height);
+    }
+    out.px.assign(static_cast<size_t>(out.width) * out.height * 3, 255);
+    // Inks multiply (they absorb light); tints and the hatch are laid over the result.
+    for (Kind pass : {Kind::Ink, Kind::Tint, Kind::Hatch}) {
+        for (const auto& p : panels) {
+            const InkRow& ink = InkOf(p.first);
+            if (ink.kind != pass)
+                continue;
+            const Plane& plane = *p.second;
+            for (int y = 0; y < out.height; ++y) {
+                const int py = static_cast<int>(1LL * y * plane.height / out.height);
+                const unsigned char* row = &plane.ink[static_cast<size_t>(py) * plane.width];
+                unsigned char* dst = &out.px[static_cast<size_t>(y) * out.width * 3];
+                for (int x = 0; x < out.width; ++x) {
+                    const int v = row[1LL * x * plane.width / out.width];
+                    if (v == 0 || (pass == Kind::Hatch && (x + y) % 8 >= 2))
+                        continue;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        unsigned char& d = dst[3 * x + ch];
+                        if (pass == Kind::Ink)
+                            d = static_cast<unsigned char>(
+                                d * (255 * 255 - v * (255 - ink.rgb[ch])) / (255 * 255));
+                        else
+                            d = static_cast<unsigned char>((d * (510 - v) + ink.rgb[ch] * v) / 510);
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace zvinspect
