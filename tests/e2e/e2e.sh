@@ -1,17 +1,19 @@
 #!/bin/bash
 # End-to-end cases with the real CUPS scheduler, run as a private instance: its own
-# ServerRoot, spool and logs in a temporary folder, a free loopback port, the installed
-# PPDs and filter of a staged DESTDIR tree, and the test backend as the printer. The
-# scheduler is stopped at the end whatever happens, and every wait is bounded.
+# ServerRoot, spool and logs in a temporary folder, a free loopback port, the PPDs and
+# configuration folders of a staged DESTDIR install with a filter built for that tree, and
+# the test backend as the printer. The scheduler is stopped at the end whatever happens,
+# and every wait is bounded.
 #
-# Usage: e2e.sh STAGE BACKEND CASE
+# Usage: e2e.sh STAGE FILTER BACKEND CASE
 # Environment: E2E_PDF, E2E_PDF2 (front and back), E2E_PNG: the documents to print;
 # E2E_KEEP=1 keeps the temporary folder.
 set -u -o pipefail
 
 STAGE=$1
-BACKEND=$2
-CASE=$3
+FILTER=$2
+BACKEND=$3
+CASE=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
 SERVERBIN=$(cups-config --serverbin)
 T=""
@@ -72,7 +74,7 @@ make_instance() {
     local d f
     for d in cgi-bin daemon driver monitor notifier; do ln -s "$SERVERBIN/$d" "$T/bin/$d"; done
     for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$T/bin/filter/"; done
-    ln -sf "$STAGE$SERVERBIN/filter/rastertozavcp" "$T/bin/filter/rastertozavcp"
+    ln -sf "$FILTER" "$T/bin/filter/rastertozavcp"
     # Owner-only permissions make the scheduler run it as root, so it may write anywhere.
     install -m 0700 "$BACKEND" "$T/bin/backend/zavtest"
     for d in /usr/share/cups/*; do
