@@ -280,13 +280,21 @@ case_rewritable_121() {
         "commands"
 }
 
-# The ISO erase mask leaves the card's colour area outside the contacts.
+# Nothing erased: the whole card is the colour area, and the rewritable bitmaps follow.
 case_both_areas_350() {
     local job
-    job=$(print_card card 350 "$E2E_PDF" -o Erase=ISO) || exit 1
+    job=$(print_card card 350 "$E2E_PDF" -o Erase=White) || exit 1
     expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort WrBitMap ErBitMap" \
         "panels"
     commands card "$job" | grep -q 'RWEnter .*RWLeave' || fail "no rewritable settings block"
+}
+
+# The ISO erase mask keeps colour only at the contacts, which lie on the photo of the
+# landscape sample card: colour and overlay there, no black (the text is elsewhere).
+case_erase_mask_lies_on_the_card_350() {
+    local job
+    job=$(print_card card 350 "$E2E_PDF" -o Erase=ISO) || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan OverCort WrBitMap ErBitMap" "panels"
 }
 
 # A printer that never answers: the job fails and says why.
@@ -310,8 +318,11 @@ case_page_accounting() {
     simplex=$(print_card simplex 120 "$E2E_PDF") || exit 1
     expect_eq "$(job_attr "$duplex" job-impressions-completed)" 2 "impressions of the duplex card"
     expect_eq "$(job_attr "$simplex" job-impressions-completed)" 1 "impressions of the simplex card"
-    expect_eq "$(grep -c "^duplex [^ ]* $duplex " "$T/log/page_log")" 2 "page log of the duplex card"
-    expect_eq "$(grep -c "^simplex [^ ]* $simplex " "$T/log/page_log")" 1 "page log of the simplex card"
+    # The scheduler writes one line per job with the total of its impressions.
+    expect_eq "$(sed -n "s/^duplex [^ ]* $duplex \[[^]]*\] total \([0-9]*\) .*/\1/p" "$T/log/page_log")" \
+        2 "page log of the duplex card"
+    expect_eq "$(sed -n "s/^simplex [^ ]* $simplex \[[^]]*\] total \([0-9]*\) .*/\1/p" "$T/log/page_log")" \
+        1 "page log of the simplex card"
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
