@@ -60,7 +60,8 @@ struct Extra {
     int width = 0;
     int height = 0;
     int bits = 0;
-    std::string png;  // picture file, name only
+    std::string png;    // picture file, name only
+    std::string noPng;  // why a picture was asked for but not drawn
 };
 
 struct Totals {
@@ -178,6 +179,8 @@ public:
                         ", " + std::to_string(extra.bits) + (extra.bits == 1 ? " bit)" : " bits)");
             if (!extra.png.empty())
                 line += " -> " + extra.png;
+            if (!extra.noPng.empty())
+                line += " (no picture: " + extra.noPng + ")";
         }
         if (e.extended)
             line += "  frame " + std::to_string(e.frameNo) + ", header sum " +
@@ -253,6 +256,8 @@ public:
                       << ", \"bits\": " << extra.bits;
             if (!extra.png.empty())
                 m_out << ", \"png\": " << Json(extra.png);
+            if (!extra.noPng.empty())
+                m_out << ", \"noPicture\": " << Json(extra.noPng);
             m_out << "}";
         }
         if (e.extended)
@@ -345,18 +350,21 @@ private:
 
     void Panel(const Event& e, const Placement& where, const std::string& name, Extra& extra) {
         const Band band = PanelBand(e, m_area ? &*m_area : nullptr, Family());
-        extra.panel = true;
         extra.bytes = e.Param("size");
+        extra.panel = extra.bytes >= 0;  // a header too short to hold a size has none
         extra.bits =
             BandBits(static_cast<size_t>(std::max(0LL, extra.bytes)), band.width, band.rows);
         extra.width = band.width;
         extra.height = band.rows;
-        const bool complete = e.Ok() || e.problem == Problem::BadChecksum;
-        if (m_options.pngDir.empty() || m_failed || !complete || extra.bits == 0)
+        if (m_options.pngDir.empty() || m_failed)
             return;
+        // A bitmap with a wrong checksum still arrived whole and shows what was sent.
+        if (!e.Ok() && e.problem != Problem::BadChecksum) {
+            extra.noPng = "incomplete bitmap";
+            return;
+        }
         Plane plane;
-        std::string why;
-        if (!PlaceBand(e.bitmap.data(), e.bitmap.size(), band, plane, why))
+        if (!PlaceBand(e.bitmap.data(), e.bitmap.size(), band, plane, extra.noPng))
             return;
         if (where.card != m_sideCard || where.side != m_side)
             FlushSide();
