@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Packages the build and the tests need.
 PACKAGES := cmake make g++ pkg-config libcups2-dev libcupsimage2-dev liblcms2-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            cups cups-daemon cups-client cups-ppdc cups-filters ghostscript
+            cups cups-daemon cups-client cups-ppdc cups-filters cups-ipp-utils ghostscript
 
 ASAN_DIR := build/asan
 REL_DIR := build/release
@@ -64,6 +64,15 @@ fuzz-decoder:
 	mkdir -p $(FUZZ_DIR)/stream-corpus
 	cd $(FUZZ_DIR) && ./fuzz/decoder_fuzzer -max_total_time=$(FUZZ_TIME) stream-corpus \
 	    $(CURDIR)/fuzz/streams
+
+# The sample card through the real CUPS filter chain into build/release/demo/.
+demo: deps
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(REL_DIR) -j $(JOBS) --target demo
+
+# The filter into CUPS's filter folder, the PPDs, the configuration folders; DESTDIR works.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(REL_DIR)
 
 clean:
 	rm -rf build

@@ -10,6 +10,14 @@
 #include <new>
 
 #include "Log/Logger.h"
+#include "Printer/PrinterHydra.h"
+#include "Printer/PrinterLyra.h"
+#include "Printer/PrinterOrca.h"
+#include "Printer/PrinterVela.h"
+#include "Render/RenderHydra.h"
+#include "Render/RenderLyra.h"
+#include "Render/RenderOrca.h"
+#include "Render/RenderVela.h"
 
 // CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -72,7 +80,7 @@ RasterProc::RasterProc(int argc, char** argv) : m_argc(argc), m_argv(argv) {
 }
 
 RasterProc::~RasterProc() {
-    // Card dispatch: delete the sequencer of an unfinished card.
+    m_pPrinter.reset();
     s_instance = nullptr;
     m_pCmdHandler.reset();
     zvlog::Manager::Instance().Stop();
@@ -204,7 +212,17 @@ bool RasterProc::StartPage() {
     LogPageHeader();
     if (m_pageCount == 1 && m_jobInfo.Bidirection() && !WaitForPrinter())
         return false;
-    // Card dispatch: make the card's sequencer and give it the settings and the transport.
+    if (m_pPrinter == nullptr) {
+        m_pPrinter = CreatePrinter();
+        if (m_pPrinter == nullptr) {
+            Fail("No card sequencer for printer model " + std::to_string(m_jobInfo.Printer()) +
+                 ".");
+            return false;
+        }
+    }
+    // A sequencer spanning both pages of a duplex card must see the current page.
+    m_pPrinter->SetJobInfo(m_jobInfo);
+    m_pPrinter->SetCmdHandler(m_pCmdHandler.get());
     return true;
 }
 
@@ -213,13 +231,43 @@ bool RasterProc::PageProc() {
     std::unique_ptr<xImage> image = CreatePageImage();
     if (image == nullptr)
         return false;
-    // Card dispatch: render the image, hand it to the sequencer and print the card.
+    std::unique_ptr<Render> render = CreateRender();
+    if (render == nullptr) {
+        Fail("No renderer for printer model " + std::to_string(m_jobInfo.Printer()) + ".");
+        return false;
+    }
+    render->RenderPage(image.get());
+    render.reset();
+    LOGD("Delete render instance.");
+    if (!m_pPrinter->SetRibbon(image.get())) {
+        Fail("Page " + std::to_string(m_pageCount) + ": no ribbon handler for ribbon " +
+             std::to_string(m_jobInfo.Ribbon()) + ".");
+        return false;
+    }
+    // The sequencer's ribbon handler owns the image now.
+    image.release();
+    if (Canceled())
+        return false;
+    if (!m_pPrinter->Print()) {
+        Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
+        return false;
+    }
+    if (m_jobInfo.IsCardEndPage()) {
+        if (m_jobInfo.IsSimplex())
+            ReportSides(m_pageCount, m_pageCount);
+        else  // model 121 prints a duplex card from its front page only
+            ReportSides(m_pageCount - 1,
+                        m_jobInfo.Printer() == PRINTER_LYRA ? m_pageCount - 1 : m_pageCount);
+    }
     return true;
 }
 
 bool RasterProc::EndPage() {
     LOGD("EndPage method in.");
-    // Card dispatch: delete the sequencer when this page ends its card.
+    if (m_jobInfo.IsCardEndPage() && m_pPrinter != nullptr) {
+        m_pPrinter.reset();
+        LOGD("EndPage Delete printer instance.");
+    }
     if (m_jobInfo.Bidirection() && !Canceled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
         return false;
     if (Canceled())
@@ -230,8 +278,16 @@ bool RasterProc::EndPage() {
 
 void RasterProc::EndDoc() {
     LOGD("EndDoc method in.");
-    // Card dispatch: print a card left waiting for its back, then, in bidirectional mode,
-    // m_statusHandler.Check() (its result is not used).
+    // A duplex job with an odd number of pages leaves its last card waiting for a back.
+    if (m_pPrinter != nullptr && !Canceled()) {
+        LOGD("Only one page but selected duplex, print last page");
+        if (m_pPrinter->PrintSimplex())
+            ReportSides(m_pageCount, m_pageCount);
+        else
+            Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
+        if (m_jobInfo.Bidirection())
+            m_statusHandler.Check();
+    }
     if (m_pPPD != nullptr) {
         ppdClose(m_pPPD);
         m_pPPD = nullptr;
@@ -275,6 +331,78 @@ void RasterProc::LogPageHeader() {
     LOGD("cupsColorSpace = %d", h.cupsColorSpace);
     LOGD("cupsCompression = %d", h.cupsCompression);
     LOGD("string0 = %s", h.cupsString[0]);
+}
+
+namespace {
+
+template <class T, class Base>
+std::unique_ptr<Base> Make(const JobInfo& info) {
+    return std::make_unique<T>(info);
+}
+
+// The model families: the card sequencer and the page renderer of each model code
+// (`models` repeats its last code where a family has fewer than three).
+struct Family {
+    printer_e models[3];
+    const char* name;
+    std::unique_ptr<CardPrinter> (*printer)(const JobInfo&);
+    std::unique_ptr<Render> (*render)(const JobInfo&);
+};
+
+const Family kFamilies[] = {
+    {{PRINTER_VELA, PRINTER_MIRA, PRINTER_NOVA},
+     "Vela",
+     Make<PrinterVela, CardPrinter>,
+     Make<RenderVela, Render>},
+    {{PRINTER_LYRA, PRINTER_LYRA, PRINTER_LYRA},
+     "Lyra",
+     Make<PrinterLyra, CardPrinter>,
+     Make<RenderLyra, Render>},
+    {{PRINTER_ORCA, PRINTER_PIKE, PRINTER_PIKE},
+     "Orca",
+     Make<PrinterOrca, CardPrinter>,
+     Make<RenderOrca, Render>},
+    {{PRINTER_HYDRA, PRINTER_HYDRA, PRINTER_HYDRA},
+     "Hydra",
+     Make<PrinterHydra, CardPrinter>,
+     Make<RenderHydra, Render>},
+};
+
+const Family* FamilyOf(printer_e model) {
+    for (const Family& family : kFamilies) {
+        for (printer_e m : family.models) {
+            if (m == model)
+                return &family;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<CardPrinter> RasterProc::CreatePrinter() {
+    const Family* family = FamilyOf(m_jobInfo.Printer());
+    if (family == nullptr) {
+        LOGE("Create printer failed");
+        return nullptr;
+    }
+    LOGD("Create printer :%s", family->name);
+    return family->printer(m_jobInfo);
+}
+
+std::unique_ptr<Render> RasterProc::CreateRender() {
+    const Family* family = FamilyOf(m_jobInfo.Printer());
+    if (family == nullptr) {
+        LOGE("Create render failed");
+        return nullptr;
+    }
+    LOGD("Create render :%s", family->name);
+    return family->render(m_jobInfo);
+}
+
+void RasterProc::ReportSides(int first, int last) {
+    for (int page = first; page <= last; ++page)
+        fprintf(stderr, "PAGE: %d 1\n", page);
 }
 
 std::unique_ptr<xImage> RasterProc::CreatePageImage() {

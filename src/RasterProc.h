@@ -11,6 +11,8 @@
 #include "Command/CmdHandler.h"
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
+#include "Printer/CardPrinter.h"
+#include "Render/Render.h"
 #include "Status/StatusHandler.h"
 
 // Big-endian value of the first n bytes of p; n of 0 gives 0, more than 4 reads 4.
@@ -53,6 +55,11 @@ private:
     void EndDoc();
     void LogPageHeader();
     std::unique_ptr<xImage> CreatePageImage();
+    // Model tables of the card sequencers and the page renderers; null for an unknown model.
+    std::unique_ptr<CardPrinter> CreatePrinter();
+    std::unique_ptr<Render> CreateRender();
+    // CUPS page accounting of a printed card: one impression per side, pages first..last.
+    void ReportSides(int first, int last);
     bool Canceled() const { return *s_Cancel != 0; }
     // Ends the job after a failed step; the flag may already be set by SIGTERM.
     void CancelAfterFailure();
@@ -72,6 +79,8 @@ private:
     int m_pageCount = 0;
     JobInfo m_jobInfo;
     StatusHandler m_statusHandler;
+    // The sequencer of the card being built; null between cards.
+    std::unique_ptr<CardPrinter> m_pPrinter;
     int m_argc;
     char** m_argv;
     std::unique_ptr<CmdHandler> m_pCmdHandler;

@@ -87,13 +87,14 @@ TEST_F(PrinterLinkBinary, BidirectionalJobWaitsBeforePageOneAndAfterEveryCard) {
         PrinterEmulator printer(c.model);
         FilterResult r = printer.Run(Job(c.model, c.pages, c.options));
         EXPECT_EQ(r.exitStatus, 0) << c.what << r.err;
-        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.err, "PAGE: 1 1\nPAGE: 2 1\n") << c.what;
         EXPECT_EQ(Milestones(r.log), c.milestones) << c.what;
         size_t requests = 0;
         for (const std::string& m : c.milestones)
             requests += m == "Get status";
-        EXPECT_EQ(printer.Commands(), std::vector<Command>(requests, Command::GetStatus)) << c.what;
-        EXPECT_EQ(printer.StreamBytes(), 16 * requests) << c.what;
+        EXPECT_EQ(printer.StatusRequests(), requests) << c.what;
+        EXPECT_EQ(printer.Events().front().command, Command::GetStatus) << c.what;
+        EXPECT_EQ(printer.Events().back().command, Command::GetStatus) << c.what;
     }
 }
 
@@ -101,21 +102,26 @@ TEST_F(PrinterLinkBinary, Model241AsksWithNumberedExtendedFrames) {
     PrinterEmulator printer(241);
     FilterResult r = printer.Run(Job(241, 1, "Bidi=c1"));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    ASSERT_EQ(printer.Events().size(), 2u);
-    for (int i = 0; i < 2; ++i) {
-        const zvdec::Event& e = printer.Events()[i];
-        EXPECT_EQ(e.command, Command::GetStatus);
-        EXPECT_TRUE(e.extended);
-        EXPECT_TRUE(e.Ok()) << zvdec::ProblemName(e.problem);
-        EXPECT_EQ(e.frameNo, i);
+    // Before the card and after it, numbered with the card's frames.
+    const std::vector<zvdec::Event>& events = printer.Events();
+    ASSERT_EQ(printer.StatusRequests(), 2u);
+    for (const zvdec::Event* e : {&events.front(), &events.back()}) {
+        EXPECT_EQ(e->command, Command::GetStatus);
+        EXPECT_TRUE(e->extended);
+        EXPECT_TRUE(e->Ok()) << zvdec::ProblemName(e->problem);
     }
+    int extended = 0;
+    for (const zvdec::Event& e : events)
+        extended += e.extended;
+    EXPECT_EQ(events.front().frameNo, 0);
+    EXPECT_EQ(events.back().frameNo, extended - 1);
 }
 
 TEST_F(PrinterLinkBinary, WithoutBidirectionalModeTheStatusIsNeverRead) {
     PrinterEmulator printer(120);
     FilterResult r = printer.Run(Job(120, 2, ""));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(printer.StreamBytes(), 0u);
+    EXPECT_EQ(printer.StatusRequests(), 0u);
     EXPECT_EQ(r.log.find("Get status"), std::string::npos);
 }
 
@@ -142,7 +148,8 @@ TEST_F(PrinterLinkBinary, PrinterThatStopsAnsweringEndsTheJob) {
         bool pageOne;
     } cases[] = {
         {"silent from the start: no page is processed", 0, 1, false},
-        {"silent after the first check: the job ends after its first card", 1, 2, true},
+        // The first check and the eight commands of the first card are answered.
+        {"silent after the first check: the job ends after its first card", 9, 2, true},
     };
     for (const auto& c : cases) {
         PrinterScript script;
@@ -150,10 +157,10 @@ TEST_F(PrinterLinkBinary, PrinterThatStopsAnsweringEndsTheJob) {
         PrinterEmulator printer(120, script);
         FilterResult r = printer.Run(Job(120, 2, "Bidi=c1"));
         EXPECT_EQ(r.exitStatus, 1) << c.what;
-        EXPECT_EQ(r.err, "ERROR: The printer does not report its status.\n") << c.what;
-        EXPECT_EQ(printer.Commands(), std::vector<Command>(c.requests, Command::GetStatus))
+        EXPECT_EQ(r.err, std::string(c.pageOne ? "PAGE: 1 1\n" : "") +
+                             "ERROR: The printer does not report its status.\n")
             << c.what;
-        EXPECT_EQ(printer.StreamBytes(), 16 * c.requests) << c.what;
+        EXPECT_EQ(printer.StatusRequests(), c.requests) << c.what;
         EXPECT_EQ(r.log.find("PageProc method in.") != std::string::npos, c.pageOne) << c.what;
         EXPECT_EQ(r.log.find("Start Page 2"), std::string::npos) << c.what;
         EXPECT_NE(r.log.find("Receive data failed (cupsBackChannelRead failed)"), std::string::npos)

@@ -119,8 +119,9 @@ TEST_F(RasterProcBinary, ThreePageJobLogsEveryPageHeaderAndFinishes) {
     run.ppd = ppd;
     FilterResult r = run.Run();
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
+    // Every page is a card; CUPS counts each printed side.
+    EXPECT_EQ(r.err, "PAGE: 1 1\nPAGE: 2 1\nPAGE: 3 1\n");
+    EXPECT_NE(r.out, "");
 
     // The job's option overrides the PPD default.
     EXPECT_NE(r.log.find("rbnType idx:0, rbnType:0"), std::string::npos);
@@ -172,10 +173,10 @@ TEST_F(RasterProcBinary, SigtermBetweenPagesStopsBeforeTheNextHeader) {
     FilterRun run = Job({RasterPage(), RasterPage(), RasterPage()});
     run.termAfterLog = "Finished page 1 ";
     FilterResult r = run.Run();
-    // A cancelled job is not a failed one.
+    // A cancelled job is not a failed one; the card of page 1 was printed.
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "PAGE: 1 1\n");
+    EXPECT_NE(r.out, "");
     EXPECT_NE(r.log.find("Finished page 1 "), std::string::npos);
     EXPECT_EQ(r.log.find("Start Page 3 "), std::string::npos);
     EXPECT_NE(r.log.find("EndDoc out and finish job"), std::string::npos);
@@ -258,7 +259,7 @@ TEST_F(RasterProcBinary, SymlinkAtTheLogPathIsNotFollowed) {
     unlink(kFilterLogPath);
     // The job runs without a log file.
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "PAGE: 1 1\n");
     EXPECT_EQ(ReadFile(victim), before);
 }
 

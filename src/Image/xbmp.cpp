@@ -146,16 +146,18 @@ bool DepthFitsCompression(const BmpInfo& info) {
     }
 }
 
-// Decodes RLE8 or RLE4 data into `img`; false for a run or jump that leaves the image.
-bool DecodeRle(const unsigned char* p, size_t n, bool four, xImage& img) {
-    const unsigned w = img.GetWidth();
-    const unsigned h = img.GetHeight();
+// Decodes RLE8 or RLE4 data of a w x h picture into `img`, or only checks it when `img` is
+// null; false for a run or jump that leaves the picture, or data without its end marker.
+bool DecodeRle(const unsigned char* p, size_t n, bool four, unsigned w, unsigned h, xImage* img) {
     unsigned x = 0;
     unsigned y = 0;
     size_t i = 0;
     const unsigned bpp = four ? 4 : 8;
     auto put = [&](unsigned value) {
-        xpixel::SetIndex(img.GetScanLine(static_cast<int>(y)), x++, bpp, value);
+        if (img) {
+            xpixel::SetIndex(img->GetScanLine(static_cast<int>(y)), x, bpp, value);
+        }
+        ++x;
     };
     while (i + 2 <= n) {
         unsigned count = p[i];
@@ -334,26 +336,31 @@ bool xImage::DecodeBmp(const unsigned char* data, size_t size) {
         return false;
     }
 
-    Create(static_cast<unsigned>(info.width), static_cast<unsigned>(info.height),
-           info.bpp <= 8 ? info.bpp : 24);
+    const unsigned char* pixels = data + pixelsAt;
+    const size_t avail = size - static_cast<size_t>(pixelsAt);
+    const bool rle = info.compression == kRle8 || info.compression == kRle4;
+    // Checked before allocating, so that a small lying file never costs a large buffer.
+    const uint64_t stride = (static_cast<uint64_t>(info.width) * info.bpp + 31) / 32 * 4;
+    if (!rle && stride > avail / static_cast<uint64_t>(info.height)) {
+        return false;
+    }
+    const unsigned w = static_cast<unsigned>(info.width);
+    const unsigned h = static_cast<unsigned>(info.height);
+    if (rle && !DecodeRle(pixels, avail, info.compression == kRle4, w, h, nullptr)) {
+        return false;
+    }
     // Create refuses sizes beyond the pixel limit; 16-bit files are checked at 24 bits.
-    if (IsEmpty() || static_cast<uint64_t>(info.width) != m_width ||
-        static_cast<uint64_t>(info.height) != m_height) {
+    Create(w, h, info.bpp <= 8 ? info.bpp : 24);
+    if (IsEmpty()) {
         return false;
     }
     if (!palette.empty()) {
         m_palette = palette;
     }
-    const unsigned char* pixels = data + pixelsAt;
-    const size_t avail = size - static_cast<size_t>(pixelsAt);
     bool ok = false;
-    if (info.compression == kRle8 || info.compression == kRle4) {
-        ok = DecodeRle(pixels, avail, info.compression == kRle4, *this);
+    if (rle) {
+        ok = DecodeRle(pixels, avail, info.compression == kRle4, w, h, this);
     } else {
-        uint64_t stride = PitchFor(m_width, info.bpp);
-        if (stride * m_height > avail) {
-            return false;
-        }
         if (info.bpp == 16 || info.bpp == 32) {
             static const uint32_t kDefault16[3] = {0x7C00, 0x03E0, 0x001F};
             static const uint32_t kDefault32[3] = {0xFF0000, 0x00FF00, 0x0000FF};

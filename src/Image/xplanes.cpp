@@ -13,15 +13,6 @@ uint8_t StoredLevel(const xImage& mask, uint8_t level) {
     return mask.GetColorType() == 1 ? level : static_cast<uint8_t>(255 - level);
 }
 
-// All b (1 or 3) bytes of a pixel.
-inline void FillPixel(uint8_t* p, unsigned b, uint8_t fill) {
-    p[0] = fill;
-    if (b == 3) {
-        p[1] = fill;
-        p[2] = fill;
-    }
-}
-
 bool SameSize(const xImage& a, const xImage& b) {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
 }
@@ -43,57 +34,77 @@ size_t FirstOther(const uint8_t* p, size_t n, uint8_t bg) {
     return i;
 }
 
-// The union of the city-block diamonds of `radius` around the source pixels, by a two-pass
-// distance transform: `sources(y, d)` sets d[x] to 0 at the sources of row y and leaves the cap
-// elsewhere; it runs in the first pass, top to bottom, before any `paint(y, d, reach)` call,
-// which gets each row's final distances bottom to top: d[x] <= reach inside the union.
+// d[x] = min(d[x], from[x] + step) for x < n. Values never exceed the cap and steps stay below
+// it, so a counter that holds twice the cap never overflows.
+template <typename D>
+void Relax(D* d, const D* from, unsigned n, unsigned step) {
+    const D add = static_cast<D>(step);
+    for (unsigned x = 0; x < n; ++x) {
+        d[x] = std::min(d[x], static_cast<D>(from[x] + add));
+    }
+}
+
+// The union of the city-block diamonds of `radius` around the source pixels, by a distance
+// transform in two passes over the rows. `sources(y, d)` sets d[x] to 0 at the sources of row y
+// and leaves the cap elsewhere; it runs in the first pass, top to bottom, before any
+// `paint(y, d, reach)` call, which gets each row's final distances bottom to top:
+// d[x] <= reach inside the union.
 template <typename D, typename Sources, typename Paint>
 void DiamondUnion(unsigned width, unsigned height, unsigned radius, Sources sources, Paint paint) {
     const unsigned cap = radius + 1;
     std::vector<D> dist(static_cast<size_t>(width) * height, static_cast<D>(cap));
+    std::vector<D> copy(width);
+    // Down the columns.
     for (unsigned y = 0; y < height; ++y) {
         D* d = &dist[static_cast<size_t>(y) * width];
         sources(y, d);
-        const D* up = y > 0 ? d - width : nullptr;
-        unsigned left = cap;
-        for (unsigned x = 0; x < width; ++x) {
-            unsigned v = std::min<unsigned>(d[x], left + 1);
-            if (up) {
-                v = std::min<unsigned>(v, up[x] + 1u);
-            }
-            v = std::min(v, cap);
-            d[x] = static_cast<D>(v);
-            left = v;
+        if (y > 0) {
+            Relax(d, d - width, width, 1);
         }
     }
     for (unsigned y = height; y-- > 0;) {
         D* d = &dist[static_cast<size_t>(y) * width];
-        const D* down = y + 1 < height ? d + width : nullptr;
-        unsigned right = cap;
-        for (unsigned x = width; x-- > 0;) {
-            unsigned v = std::min<unsigned>(d[x], right + 1);
-            if (down) {
-                v = std::min<unsigned>(v, down[x] + 1u);
-            }
-            v = std::min(v, cap);
-            d[x] = static_cast<D>(v);
-            right = v;
+        // Up the columns, then along the row in steps of 1, 2, 4 ... which reach every offset up
+        // to the radius without a serial sweep.
+        if (y + 1 < height) {
+            Relax(d, d + width, width, 1);
+        }
+        for (unsigned step = 1; step < cap && step < width; step *= 2) {
+            std::copy(d, d + width, copy.data());
+            Relax(d + step, copy.data(), width - step, step);
+            Relax(d, copy.data() + step, width - step, step);
         }
         paint(y, static_cast<const D*>(d), radius);
     }
 }
 
 // Distances never need to exceed the image's own city-block extent, so the radius is cut to it
-// and the narrowest counter that holds it is used.
+// and the narrowest counter that holds twice the cap is used.
 template <typename Sources, typename Paint>
 void DiamondUnion(unsigned width, unsigned height, unsigned radius, Sources sources, Paint paint) {
     radius = std::min(radius, width + height);
-    if (radius < std::numeric_limits<uint8_t>::max()) {
+    if (2 * (radius + 1) <= std::numeric_limits<uint8_t>::max()) {
         DiamondUnion<uint8_t>(width, height, radius, sources, paint);
-    } else if (radius < std::numeric_limits<uint16_t>::max()) {
+    } else if (2 * (radius + 1) <= std::numeric_limits<uint16_t>::max()) {
         DiamondUnion<uint16_t>(width, height, radius, sources, paint);
     } else {
         DiamondUnion<uint32_t>(width, height, radius, sources, paint);
+    }
+}
+
+// Sets all b (1 or 3) bytes of the pixels of a row where covered(x) holds.
+template <typename Covered>
+void FillWhere(uint8_t* row, unsigned width, unsigned b, uint8_t fill, Covered covered) {
+    if (b == 1) {
+        for (unsigned x = 0; x < width; ++x) {
+            row[x] = covered(x) ? fill : row[x];
+        }
+        return;
+    }
+    for (unsigned x = 0; x < width; ++x) {
+        if (covered(x)) {
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = fill;
+        }
     }
 }
 
@@ -112,14 +123,15 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black) {
     const unsigned b = m_bpp / 8;
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     for (unsigned y = 0; y < m_height; ++y) {
-        uint8_t* px = GetScanLine(static_cast<int>(y));
+        uint8_t* row = GetScanLine(static_cast<int>(y));
         uint8_t* k = black->GetScanLine(static_cast<int>(y));
         const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
+        uint8_t* px = row;
         for (unsigned x = 0; x < m_width; ++x, px += b) {
             bool pureBlack = b == 1 ? px[0] == 0 : (px[0] | px[1] | px[2]) == 0;
             if (pureBlack && (!m || m[x] == moveAt)) {
                 k[x] = 255;
-                FillPixel(px, b, 0xFF);
+                memset(px, 0xFF, b);
             }
         }
     }
@@ -192,12 +204,8 @@ bool xImage::CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned ch
     if (radius <= 0) {
         for (unsigned y = 0; y < m_height; ++y) {
             const uint8_t* m = mask->GetScanLine(static_cast<int>(y));
-            uint8_t* row = GetScanLine(static_cast<int>(y));
-            for (unsigned x = 0; x < m_width; ++x) {
-                if (m[x] != keep) {
-                    FillPixel(row + x * b, b, fill);
-                }
-            }
+            FillWhere(GetScanLine(static_cast<int>(y)), m_width, b, fill,
+                      [m, keep](unsigned x) { return m[x] != keep; });
         }
         return true;
     }
@@ -212,12 +220,8 @@ bool xImage::CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned ch
             }
         },
         [&](unsigned y, const auto* d, unsigned reach) {
-            uint8_t* row = GetScanLine(static_cast<int>(y));
-            for (unsigned x = 0; x < m_width; ++x) {
-                if (d[x] <= reach) {
-                    FillPixel(row + x * b, b, fill);
-                }
-            }
+            FillWhere(GetScanLine(static_cast<int>(y)), m_width, b, fill,
+                      [d, reach](unsigned x) { return d[x] <= reach; });
         });
     return true;
 }
@@ -241,20 +245,16 @@ bool xImage::EnlargeWhite(int radius, unsigned char value) {
             const uint8_t* up = y > 0 ? row - m_pitch : row;
             const uint8_t* down = y + 1 < m_height ? row + m_pitch : row;
             for (unsigned x = 0; x < w; ++x) {
-                bool edge = up[x] == other || down[x] == other || (x > 0 && row[x - 1] == other) ||
-                            (x + 1 < w && row[x + 1] == other);
-                if (row[x] != other && edge) {
-                    d[x] = 0;
-                }
+                const uint8_t left = x > 0 ? row[x - 1] : row[x];
+                const uint8_t right = x + 1 < w ? row[x + 1] : row[x];
+                bool edge =
+                    (up[x] == other) | (down[x] == other) | (left == other) | (right == other);
+                d[x] = (row[x] != other) & edge ? 0 : d[x];
             }
         },
         [&](unsigned y, const auto* d, unsigned reach) {
-            uint8_t* row = GetScanLine(static_cast<int>(y));
-            for (unsigned x = 0; x < w; ++x) {
-                if (d[x] <= reach) {
-                    row[x] = value;
-                }
-            }
+            FillWhere(GetScanLine(static_cast<int>(y)), w, 1, value,
+                      [d, reach](unsigned x) { return d[x] <= reach; });
         });
     return true;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Image/ximage.h"
 #include "Image/xpixel.h"
@@ -57,8 +58,7 @@ public:
     AxisBuilder(unsigned srcSize, unsigned dstSize, InterpolationMethod method)
         : m_n(srcSize),
           m_scale(static_cast<float>(srcSize) / static_cast<float>(dstSize)),
-          m_method(method),
-          m_dense(srcSize, 0.0) {}
+          m_method(method) {}
 
     float Scale() const { return m_scale; }
 
@@ -70,8 +70,7 @@ public:
         taps.count.resize(dstSize);
         taps.offset.resize(dstSize);
         for (unsigned i = 0; i < dstSize; ++i) {
-            m_lo = m_n;
-            m_hi = 0;
+            m_parts.clear();
             const float p = (static_cast<float>(i) + 0.5f) * m_scale - 0.5f;
             if (!area) {
                 Sample(p, 1.0);
@@ -80,15 +79,21 @@ public:
                 const float hi = p + m_scale * 0.5f;
                 const long j0 = std::lround(std::floor(lo + 0.5f));
                 const long j1 = std::lround(std::floor(hi + 0.5f));
+                // The footprint's length is taken as the sum of its pieces: far from 0 the
+                // single-precision ends are coarse, and the nominal length would make the
+                // shares of a uniform row add up to less than 1.
+                double length = 0;
                 for (long j = j0; j <= j1; ++j) {
-                    const float a = std::max(lo, static_cast<float>(j) - 0.5f);
-                    const float b = std::min(hi, static_cast<float>(j) + 0.5f);
-                    if (b <= a) {
+                    length += std::max(0.0f, Overlap(lo, hi, j).second);
+                }
+                for (long j = j0; j <= j1; ++j) {
+                    const auto [centre, part] = Overlap(lo, hi, j);
+                    if (part <= 0) {
                         continue;
                     }
-                    const double share = static_cast<double>(b - a) / m_scale;
+                    const double share = part / length;
                     if (interpolated) {
-                        Sample((a + b) * 0.5f, share);
+                        Sample(centre, share);
                     } else {
                         Add(j, share);
                     }
@@ -100,6 +105,13 @@ public:
     }
 
 private:
+    // Centre and length of the part of [lo, hi] inside the unit square of pixel j.
+    static std::pair<float, float> Overlap(float lo, float hi, long j) {
+        const float a = std::max(lo, static_cast<float>(j) - 0.5f);
+        const float b = std::min(hi, static_cast<float>(j) + 0.5f);
+        return {(a + b) * 0.5f, b - a};
+    }
+
     void Sample(float p, double share) {
         if (m_method == IM_BOX) {
             // The pixel whose centre lies in [p - 0.5, p + 0.5): halves go to the lower one.
@@ -118,39 +130,46 @@ private:
     // Positions outside the image take the nearest edge pixel.
     void Add(long index, double w) {
         unsigned k = static_cast<unsigned>(std::clamp<long>(index, 0, m_n - 1));
-        m_dense[k] += w;
-        m_lo = std::min(m_lo, k);
-        m_hi = std::max(m_hi, k);
+        m_parts.emplace_back(k, w);
     }
 
+    // Sums the parts per source index over the footprint's span, less zero weights at its ends.
     void Emit(unsigned i, AxisTaps& taps) {
-        if (m_lo > m_hi) {
-            m_lo = m_hi = 0;
+        unsigned lo = m_n;
+        unsigned hi = 0;
+        for (const auto& [k, w] : m_parts) {
+            lo = std::min(lo, k);
+            hi = std::max(hi, k);
         }
-        unsigned lo = m_lo;
-        unsigned hi = m_hi;
-        while (lo < hi && m_dense[lo] == 0) {
-            ++lo;
+        if (lo > hi) {
+            lo = hi = 0;
         }
-        while (hi > lo && m_dense[hi] == 0) {
-            --hi;
+        m_dense.assign(hi - lo + 1, 0.0);
+        for (const auto& [k, w] : m_parts) {
+            m_dense[k - lo] += w;
         }
-        taps.first[i] = lo;
-        taps.count[i] = hi - lo + 1;
+        unsigned a = 0;
+        unsigned b = hi - lo;
+        while (a < b && m_dense[a] == 0) {
+            ++a;
+        }
+        while (b > a && m_dense[b] == 0) {
+            --b;
+        }
+        taps.first[i] = lo + a;
+        taps.count[i] = b - a + 1;
         taps.offset[i] = taps.weights.size();
-        for (unsigned k = lo; k <= hi; ++k) {
+        for (unsigned k = a; k <= b; ++k) {
             taps.weights.push_back(static_cast<float>(m_dense[k]));
         }
-        std::fill(m_dense.begin() + m_lo, m_dense.begin() + m_hi + 1, 0.0);
         taps.maxCount = std::max(taps.maxCount, taps.count[i]);
     }
 
     unsigned m_n;
     float m_scale;
     InterpolationMethod m_method;
+    std::vector<std::pair<unsigned, double>> m_parts;  // (source index, weight) of one target
     std::vector<double> m_dense;
-    unsigned m_lo = 0;
-    unsigned m_hi = 0;
 };
 
 // One source row filtered horizontally: `ch` floats per destination column.
@@ -221,6 +240,9 @@ unsigned NearestEntry(const std::vector<xRgbQuad>& pal, const unsigned char* bgr
         if (d < bestDist) {
             bestDist = d;
             best = i;
+            if (d == 0) {
+                break;
+            }
         }
     }
     return best;
@@ -294,8 +316,13 @@ bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod metho
         for (size_t i = 0; i < rowFloats; ++i) {
             bgr[i] = ToLevel(acc[i]);
         }
+        // Masks repeat a few colours, so the last answer is usually the next one too.
+        unsigned index = NearestEntry(m_palette, &bgr[0]);
         for (unsigned x = 0; x < width; ++x) {
-            xpixel::SetIndex(out, x, m_bpp, NearestEntry(m_palette, &bgr[3 * x]));
+            if (x > 0 && memcmp(&bgr[3 * x], &bgr[3 * x - 3], 3) != 0) {
+                index = NearestEntry(m_palette, &bgr[3 * x]);
+            }
+            xpixel::SetIndex(out, x, m_bpp, index);
         }
     }
     Swap(dst);

@@ -18,8 +18,7 @@ void FillPanel(SpecialPanel const& panel, xImage& bitmap) {
     }
 }
 
-bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel,
-                   xImage& mask) {
+bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask) {
     return ribbon.GetFormatMask(info.ConfigFolder() + panel.masks[info.Side()], mask);
 }
 

@@ -25,8 +25,7 @@ enum class PanelMask {
 // Creates `bitmap` at the panel's size, every byte at the panel's level.
 void FillPanel(SpecialPanel const& panel, xImage& bitmap);
 // The side's mask of `panel`, loaded and formatted to `ribbon`'s page.
-bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel,
-                   xImage& mask);
+bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask);
 // Creates `bitmap` at the panel's size and level and shapes it with the side's mask.
 PanelMask BuildSpecialPanel(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel,
                             xImage& bitmap);

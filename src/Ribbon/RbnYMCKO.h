@@ -11,8 +11,7 @@ public:
     bool SendOnePage() override;
     bool SendSplitFirstPart() override;
     bool SendSplitSecondPart() override;
-    // Nothing on model 240, which lays its overlay by itself; elsewhere the overlay area,
-    // then the panel.
+    // Nothing on model 240; elsewhere the overlay area, then the panel.
     virtual bool PrintO();
 
 protected:

@@ -385,15 +385,6 @@ TEST(Bmp, LyingFilesAreRefused) {
     }
 }
 
-// Inputs the fuzzer once found troublesome; each must be refused or read without a fault.
-TEST(Bmp, FuzzerFindingsStaySound) {
-    const std::vector<Bytes> findings = {};
-    for (const Bytes& f : findings) {
-        xImage img;
-        img.DecodeBmp(f.data(), f.size());
-    }
-}
-
 class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,7 +11,7 @@
 
 #include "Image/xhalftone.h"
 #include "Image/ximage.h"
-#include "Log/Logger.h"
+#include "support/TestBytes.h"
 
 namespace {
 
@@ -154,14 +154,14 @@ TEST(OrderDitherTable, Mode3RepeatsItsCellWithinFourAndHasEveryLevel) {
     EXPECT_NEAR(double(sum) / 10000, double(cellSum) / 10000, 1.0);
 }
 
-// Every mode on uniform levels, one and a half periods, against the stated comparison.
+// Every mode and level, a little over one period, against the stated comparison.
 TEST(OrderDitherByte, MatchesTheIntegerComparisonOfEachTable) {
     for (int mode = 0; mode < 4; ++mode) {
         const halftone::OrderTable& t = *halftone::OrderDitherTable(mode);
-        for (int v : {0, 1, 2, 15, 16, 17, 55, 127, 128, 129, 200, 253, 254, 255}) {
+        for (int v = 0; v < 256; ++v) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(v));
-            const unsigned w = t.cols * 3 / 2 + 1;
-            const unsigned h = t.rows * 3 / 2;
+            const unsigned w = t.cols + 3;
+            const unsigned h = t.rows + 2;
             xImage img;
             Gray(img, w, h, static_cast<uint8_t>(v));
             ASSERT_TRUE(img.OrderDitherByte(mode));
@@ -350,16 +350,6 @@ TEST(Dither, FixedThresholdAt128) {
     }
 }
 
-class LineCapture {
-public:
-    LineCapture() {
-        zvlog::Manager::Instance().SetObserver(
-            [this](int, const std::string& line) { lines.push_back(line); });
-    }
-    ~LineCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
-    std::vector<std::string> lines;
-};
-
 TEST(Dither, LogsTheResultSizeAndLeavesOtherModesAndBitmapsAlone) {
     struct Case {
         int mode;
@@ -375,17 +365,17 @@ TEST(Dither, LogsTheResultSizeAndLeavesOtherModesAndBitmapsAlone) {
         xImage img;
         img.Create(10, 3, c.bpp);
         img.GetScanLine(0)[0] = 0x5A;
-        LineCapture capture;
+        LogCapture capture;
         ASSERT_TRUE(img.Dither(c.mode));
         EXPECT_EQ(img.GetBpp(), c.bppAfter);
         if (c.mode == 7 || c.bpp == 1) {
             EXPECT_EQ(img.GetScanLine(0)[0], 0x5A);
         }
-        ASSERT_EQ(capture.lines.size(), 1u);
-        EXPECT_NE(capture.lines[0].find(std::string("LOG_DEBUG Size of image after dither: ") +
-                                        c.size + " ximage.cpp:"),
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        EXPECT_NE(capture.Lines()[0].find(std::string("LOG_DEBUG Size of image after dither: ") +
+                                          c.size + " ximage.cpp:"),
                   std::string::npos)
-            << capture.lines[0];
+            << capture.Lines()[0];
     }
     xImage empty;
     EXPECT_TRUE(empty.Dither(0));

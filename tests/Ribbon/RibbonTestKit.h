@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,8 @@ public:
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string tag = std::string(test->test_suite_name()) + "_" + test->name();
         std::replace(tag.begin(), tag.end(), '/', '_');
-        m_root = std::string(ZAVCP_TEST_TMP) + "/cfg_" + std::to_string(::getpid()) + "_" + tag +
-                 "/";
+        m_root =
+            std::string(ZAVCP_TEST_TMP) + "/cfg_" + std::to_string(::getpid()) + "_" + tag + "/";
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
         JobInfo::SetConfigRoot(m_root);
@@ -59,6 +60,7 @@ inline std::unique_ptr<xImage> Filled(unsigned width, unsigned height, unsigned 
 // 24-bit pixel is given as blue, green, red.
 inline void Paint(xImage& image, unsigned r0, unsigned r1, unsigned c0, unsigned c1,
                   std::vector<unsigned char> pixel) {
+    ASSERT_TRUE(r1 <= image.GetHeight() && c1 <= image.GetWidth()) << "paint outside the image";
     const unsigned b = image.GetBpp() / 8;
     pixel.resize(b, pixel.empty() ? 0 : pixel.back());
     for (unsigned r = r0; r < r1; ++r) {
@@ -81,6 +83,17 @@ std::unique_ptr<Ribbon> Prepare(const JobInfo& info, std::unique_ptr<xImage> pag
     return ribbon;
 }
 
+// A handler of a type chosen by a table row, prepared as above.
+using Maker =
+    std::function<std::unique_ptr<RbnType>(const JobInfo&, std::unique_ptr<xImage>, CmdHandler*)>;
+
+template <class Ribbon>
+Maker Make() {
+    return [](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
+        return std::unique_ptr<RbnType>(Prepare<Ribbon>(info, std::move(page), cmd));
+    };
+}
+
 // The commands on the transport, each as its panel name (colour data) or command name.
 inline std::vector<std::string> Sent(const std::vector<zvdec::Event>& events) {
     std::vector<std::string> names;
@@ -91,8 +104,28 @@ inline std::vector<std::string> Sent(const std::vector<zvdec::Event>& events) {
     return names;
 }
 
-inline const zvdec::Event* Find(const std::vector<zvdec::Event>& events,
-                                const std::string& panel) {
+// Byte buffers compared with a short report: sizes, the first difference and how many differ.
+inline ::testing::AssertionResult SameBytes(const std::vector<unsigned char>& got,
+                                            const std::vector<unsigned char>& want) {
+    if (got.size() != want.size()) {
+        return ::testing::AssertionFailure()
+               << got.size() << " bytes, " << want.size() << " expected";
+    }
+    size_t first = got.size(), count = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != want[i]) {
+            first = std::min(first, i);
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << count << " bytes differ; first at " << first << ": "
+                                         << int{got[first]} << ", expected " << int{want[first]};
+}
+
+inline const zvdec::Event* Find(const std::vector<zvdec::Event>& events, const std::string& panel) {
     for (const zvdec::Event& e : events) {
         if (e.command == zvdec::Command::ColorData && e.text == panel) {
             return &e;

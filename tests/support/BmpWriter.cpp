@@ -55,7 +55,8 @@ bool WriteBmp(const std::string& path, const xImage& image) {
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
     // Rows are kept 4-byte aligned, as the file wants them.
     out.write(reinterpret_cast<const char*>(image.GetBits()),
               static_cast<std::streamsize>(image.GetDataSize()));

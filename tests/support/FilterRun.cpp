@@ -117,31 +117,18 @@ void Drain(int& fd, std::string& sink) {
 
 }  // namespace
 
-namespace {
-
-// Every filter run on this machine shares the one log file, also runs from other build
-// trees' test processes: hold a machine-wide lock from the start of a run to reading its log.
-class LogFileLock {
-public:
-    LogFileLock()
-        : m_fd(open("/tmp/zv_log.test-lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
-        if (m_fd >= 0) {
-            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+LogFileLock::LogFileLock()
+    : m_fd(open("/tmp/zv_log.test-lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+    if (m_fd >= 0) {
+        while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    ~LogFileLock() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    LogFileLock(const LogFileLock&) = delete;
-    LogFileLock& operator=(const LogFileLock&) = delete;
+}
 
-private:
-    int m_fd;
-};
-
-}  // namespace
+LogFileLock::~LogFileLock() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
 
 FilterResult FilterRun::Run() const {
     LogFileLock lock;

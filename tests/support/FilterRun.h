@@ -20,6 +20,19 @@ struct FilterResult {
     bool logShared = false;
 };
 
+// Every filter run on this machine shares the one log file, also runs from other build
+// trees' test processes: a machine-wide lock held from the start of a run to reading its log.
+class LogFileLock {
+public:
+    LogFileLock();
+    ~LogFileLock();
+    LogFileLock(const LogFileLock&) = delete;
+    LogFileLock& operator=(const LogFileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 struct FilterRun {
     // argv[1] onwards; argv[0] is the filter's path.
     std::vector<std::string> args;
@@ -40,8 +53,8 @@ struct FilterRun {
     std::string filter = ZAVCP_FILTER_PATH;
 
     FilterResult Run() const;
-
-private:
+    // One attempt, whatever happened to the log, without the lock: for callers that serve
+    // each attempt's descriptors themselves (the printer emulator) and hold the lock.
     FilterResult RunOnce() const;
 };
 

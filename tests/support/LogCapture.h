@@ -16,5 +16,15 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Whether a line holds `text`.
+    bool Has(const std::string& text) const {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    const std::vector<std::string>& Lines() const { return lines; }
+
     std::vector<std::string> lines;
 };

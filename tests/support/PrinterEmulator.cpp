@@ -111,6 +111,19 @@ void PrinterEmulator::Serve(int in, int printer) {
 }
 
 FilterResult PrinterEmulator::Run(FilterRun run) {
+    LogFileLock lock;
+    FilterResult result;
+    // Another build's filter writing the shared log spoils an attempt: run it again, with
+    // a fresh printer.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result = RunOnce(run);
+        if (!result.logShared)
+            break;
+    }
+    return result;
+}
+
+FilterResult PrinterEmulator::RunOnce(FilterRun& run) {
     m_events.clear();
     m_streamBytes = 0;
     m_answered = 0;
@@ -126,7 +139,7 @@ FilterResult PrinterEmulator::Run(FilterRun run) {
     std::thread printer(&PrinterEmulator::Serve, this, out[0], channel[0]);
     run.stdoutFd = out[1];
     run.backChannelFd = channel[1];
-    FilterResult result = run.Run();
+    FilterResult result = run.RunOnce();
     // The child is gone: closing the last write end lets the printer see the stream's end.
     close(out[1]);
     close(channel[1]);

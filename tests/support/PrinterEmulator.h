@@ -50,8 +50,13 @@ public:
     size_t StatusRequests() const { return Count(zvdec::Command::GetStatus); }
     size_t Answered() const { return m_answered; }
 
-private:
+    // Reads a stream from `in` until it ends and answers on the socket `printer` as Run
+    // does; both descriptors are closed at the end. For a printer outside Run, such as a
+    // CUPS backend.
     void Serve(int in, int printer);
+
+private:
+    FilterResult RunOnce(FilterRun& run);
     bool AwaitsReply(const zvdec::Event& e) const;
 
     int m_model;

@@ -1,4 +1,4 @@
-// Small helpers for tests that compare command bytes and log lines.
+// Small helpers for tests that compare command bytes and look for log lines.
 #pragma once
 
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Command/Cmd.h"
-#include "Log/Logger.h"
+#include "support/LogCapture.h"
 
 // "1B 43 00*14": hex bytes separated by spaces; "XX*n" repeats a byte n times.
 inline std::vector<unsigned char> Hex(const std::string& text) {
@@ -34,23 +34,3 @@ inline std::vector<unsigned char> Hex(const std::string& text) {
 inline std::vector<unsigned char> Bytes(const Cmd& cmd) {
     return std::vector<unsigned char>(cmd.Data(), cmd.Data() + cmd.GetLen());
 }
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        zvlog::Manager::Instance().SetObserver(
-            [this](int, const std::string& line) { m_lines.push_back(line); });
-    }
-    ~LogCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-    bool Has(const std::string& text) const {
-        for (const std::string& line : m_lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    std::vector<std::string> m_lines;
-};

@@ -1,0 +1,160 @@
+// The image operations on whole pages: 656 x 1016 (300 dpi) and 1324 x 2112 (600 dpi), 24 bits.
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Image/ximage.h"
+
+namespace {
+
+// A page with colour gradients and noise, so no operation meets only uniform data.
+void Page(xImage& img, unsigned w, unsigned h, unsigned bpp = 24) {
+    img.Create(w, h, bpp);
+    srand(7);
+    for (unsigned r = 0; r < h; ++r) {
+        unsigned char* p = img.GetScanLine(static_cast<int>(r));
+        for (unsigned i = 0; i < img.GetPitch(); ++i) {
+            p[i] = static_cast<unsigned char>((i + r) / 4 + rand() % 32);
+        }
+    }
+}
+
+#define PAGE_SIZES ->Args({656, 1016})->Args({1324, 2112})->Unit(benchmark::kMillisecond)
+
+// Operations that can run again on their own result.
+template <bool (*Op)(xImage&)>
+void Repeated(benchmark::State& state) {
+    xImage img;
+    Page(img, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Op(img));
+    }
+}
+
+// Operations that need a fresh page every time; the copy is not timed.
+template <bool (*Op)(xImage&)>
+void Fresh(benchmark::State& state) {
+    xImage page;
+    Page(page, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
+    xImage img;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.CopyTo(&img, true);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Op(img));
+    }
+}
+
+bool ConvertRgbAndBgr(xImage& img) {
+    return img.ConvertRgbAndBgr();
+}
+bool FlipVertical(xImage& img) {
+    return img.FlipVertical();
+}
+bool RotateHalf(xImage& img) {
+    return img.Rotate(180);
+}
+bool RotateQuarter(xImage& img) {
+    return img.Rotate(-90);
+}
+bool Brightness(xImage& img) {
+    return img.AdjustBrightness(20);
+}
+bool Contrast(xImage& img) {
+    return img.AdjustContrast(30);
+}
+bool Saturate(xImage& img) {
+    return img.AdjustSaturate(40);
+}
+bool Invert(xImage& img) {
+    return img.Invert();
+}
+bool ToGray(xImage& img) {
+    return img.ToGray();
+}
+// A page 40 pixels too wide and 40 too short: cropped across, padded down.
+bool CenFormat(xImage& img) {
+    return img.CenFormat(static_cast<int>(img.GetWidth()) - 40,
+                         static_cast<int>(img.GetHeight()) + 40);
+}
+
+BENCHMARK_TEMPLATE(Repeated, ConvertRgbAndBgr) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Repeated, FlipVertical) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Repeated, RotateHalf) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Repeated, RotateQuarter) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Repeated, Brightness) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Repeated, Contrast) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Repeated, Saturate) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Repeated, Invert) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Fresh, ToGray) PAGE_SIZES;
+BENCHMARK_TEMPLATE(Fresh, CenFormat) PAGE_SIZES;
+
+// sRGB to sRGB through profile files, as the ribbon handlers call it.
+void ColorTransform(benchmark::State& state) {
+    const std::string path = "/tmp/zavcp_bench_srgb_" + std::to_string(getpid()) + ".icc";
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsSaveProfileToFile(srgb, path.c_str());
+    cmsCloseProfile(srgb);
+    xImage img;
+    Page(img, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(img.ColorTransform(path.c_str(), path.c_str()));
+    }
+    unlink(path.c_str());
+}
+BENCHMARK(ColorTransform) PAGE_SIZES;
+
+// A bottom-up 24-bit BMP of the page, decoded from memory.
+void DecodeBmp(benchmark::State& state) {
+    xImage page;
+    Page(page, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
+    std::vector<unsigned char> file(54, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, page.GetWidth());
+    put32(22, page.GetHeight());
+    file[26] = 1;
+    file[28] = 24;
+    file.insert(file.end(), page.GetBits(), page.GetBits() + page.GetDataSize());
+    xImage img;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(img.DecodeBmp(file.data(), file.size()));
+    }
+}
+BENCHMARK(DecodeBmp) PAGE_SIZES;
+
+// Source width and height, destination width and height, method.
+void Resample(benchmark::State& state) {
+    xImage page;
+    Page(page, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
+    const auto method = static_cast<InterpolationMethod>(state.range(4));
+    xImage img;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.CopyTo(&img, true);
+        state.ResumeTiming();
+        img.Resample(static_cast<unsigned>(state.range(2)), static_cast<unsigned>(state.range(3)),
+                     method);
+    }
+}
+BENCHMARK(Resample)
+    ->ArgNames({"w", "h", "toW", "toH", "method"})
+    ->Args({656, 1016, 656, 2032, IM_LANCZOS})
+    ->Args({656, 1016, 656, 4064, IM_LANCZOS})
+    ->Args({1324, 2112, 656, 1016, IM_LANCZOS})
+    ->Args({1324, 2112, 656, 1016, IM_BOX})
+    ->Args({656, 1016, 1324, 2112, IM_LANCZOS})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

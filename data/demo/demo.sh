@@ -1,0 +1,48 @@
+#!/bin/bash
+# Prints the sample card through the real CUPS filter chain into a stream file, with no
+# scheduler: cupsfilter runs CUPS's filters and ours from a private server folder.
+#
+# Usage: demo.sh FILTER PPD DOCUMENT OUTPUT_DIR [ZAVCP_INSPECT]
+set -eu -o pipefail
+
+FILTER=$1
+PPD=$2
+DOCUMENT=$3
+OUT=$4
+INSPECT=${5:-}
+LOG=/tmp/zv_log/cp.log
+SERVERBIN=$(cups-config --serverbin)
+
+rm -rf "$OUT"
+mkdir -p "$OUT/cups/bin/filter"
+for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$OUT/cups/bin/filter/"; done
+ln -sf "$FILTER" "$OUT/cups/bin/filter/rastertozavcp"
+cat >"$OUT/cups/cups-files.conf" <<EOF
+ServerRoot $OUT/cups
+ServerBin $OUT/cups/bin
+DataDir $(cups-config --datadir)
+EOF
+
+# Every run of the filter on this machine logs to the one file: hold the lock on it.
+exec 9>>/tmp/zv_log.test-lock
+flock -w 600 9
+
+echo "Printing $(basename "$DOCUMENT") with $(sed -n 's/^\*NickName: "\(.*\)"/\1/p' "$PPD")"
+if ! cupsfilter -c "$OUT/cups/cups-files.conf" -p "$PPD" -m printer/zavcp -e "$DOCUMENT" \
+    >"$OUT/card.zav" 2>"$OUT/chain.log" </dev/null; then
+    echo "The filter chain failed; its messages:" >&2
+    grep -E '^(ERROR|WARNING|INFO):' "$OUT/chain.log" >&2 || true
+    exit 1
+fi
+cp "$LOG" "$OUT/filter.log" 2>/dev/null || true
+flock -u 9
+
+echo "Printer stream: $OUT/card.zav ($(stat -c %s "$OUT/card.zav") bytes)"
+echo "Filter log:     $OUT/filter.log (copied from $LOG)"
+echo "Filter chain:   $OUT/chain.log (the filters' messages, PAGE: and ERROR: lines)"
+if [ -n "$INSPECT" ]; then
+    mkdir -p "$OUT/preview"
+    "$INSPECT" --png "$OUT/preview" "$OUT/card.zav" >"$OUT/listing.txt"
+    echo "Listing:        $OUT/listing.txt"
+    echo "Previews:       $OUT/preview/"
+fi

@@ -1,0 +1,49 @@
+// Card sequencer base: collects the ribbon handler of each card side and, once the card is
+// complete, orders the printer's card steps around the handlers' panels.
+#pragma once
+
+#include <memory>
+
+#include "Image/ximage.h"
+#include "Job/JobInfo.h"
+
+class CmdHandler;
+class RbnType;
+
+class CardPrinter {
+public:
+    enum { FRONT = 0, BACK = 1 };
+
+    explicit CardPrinter(JobInfo const& info);
+    virtual ~CardPrinter();
+    CardPrinter(const CardPrinter&) = delete;
+    CardPrinter& operator=(const CardPrinter&) = delete;
+
+    virtual bool Print();
+    // Prints the card from its front side alone.
+    virtual bool PrintSimplex() = 0;
+    virtual bool PrintDuplex();
+    virtual bool PrintBackToFront();
+    virtual bool PrintDuplexNormal();
+    // Builds the current side's handler; on success the handler owns `page`.
+    virtual bool SetRibbon(xImage* page);
+
+    // Refreshed every page, so the side and page answers are those of the current page.
+    void SetJobInfo(JobInfo const& info);
+    void SetCmdHandler(CmdHandler* handler);
+    // The handler for the job's model and ribbon, owned by the caller; null without one.
+    RbnType* CreateRibbon(xImage* page);
+
+protected:
+    // A side with a handler whose planes carry ink.
+    bool IsPresent(int side) const;
+    // The side's panels; with split-ribbon printing the front carries the ribbon's first
+    // part and the back its second.
+    static bool SendSide(RbnType& handler, int side, bool split);
+
+    JobInfo m_jobInfo;
+    std::unique_ptr<RbnType> m_pRbnType[2];
+    // The rewritable area's handlers of the combined colour-and-rewritable model.
+    std::unique_ptr<RbnType> m_pRbnType2[2];
+    CmdHandler* m_pCmdHandler = nullptr;
+};

@@ -1,0 +1,141 @@
+#include "Printer/PrinterHydra.h"
+
+#include "Command/CmdHandler.h"
+#include "Log/Logger.h"
+#include "Ribbon/RbnRW.h"
+#include "Ribbon/RbnRW2.h"
+
+namespace {
+
+// Print-area settings: 0 both areas, 1 colour only, 2 rewritable only.
+bool HasColour(int area) {
+    return area == 0 || area == 1;
+}
+
+bool HasRewritable(int area) {
+    return area == 0 || area == 2;
+}
+
+}  // namespace
+
+PrinterHydra::PrinterHydra(JobInfo const& info) : CardPrinter(info) {}
+
+bool PrinterHydra::SetRibbon(xImage* page) {
+    const int side = m_jobInfo.Side();
+    // The rewritable handler works from the untouched page.
+    auto* copy = new xImage();
+    page->CopyTo(copy, true);
+    std::unique_ptr<RbnType> rewritable(new RbnRW2(m_jobInfo, copy));
+    rewritable->SetJobInfo(m_jobInfo);
+    rewritable->SetCmdHandler(m_pCmdHandler);
+    rewritable->CreatePage();
+    m_pRbnType2[side] = std::move(rewritable);
+
+    // A mask that does not load comes back all black, which blanks the whole colour page.
+    xImage mask;
+    const std::string path = m_jobInfo.ConfigFolder() + RbnRW::GetEraseMask(m_jobInfo.RWErasing());
+    RbnRW2::LoadAndFormatMask(path, &mask, m_jobInfo.OutputColorWidth(),
+                              m_jobInfo.OutputColorHeight(), m_jobInfo.HydraHorOffsetOfErasable(),
+                              m_jobInfo.HydraVerOffsetOfErasable());
+    page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.HydraMarginOfNonErasable(), 255);
+    page->FlipVertical();
+
+    std::unique_ptr<RbnType> colour(CreateRibbon(page));
+    if (!colour)
+        return false;
+    colour->SetJobInfo(m_jobInfo);
+    colour->SetCmdHandler(m_pCmdHandler);
+    colour->CreatePage();
+    colour->CombiMask(&mask);
+    m_pRbnType[side] = std::move(colour);
+    return true;
+}
+
+bool PrinterHydra::PrintSettings() {
+    const bool bidi = m_jobInfo.Bidirection();
+    CmdHandler& cmd = *m_pCmdHandler;
+    // The contrast command carries the print temperature; there is no contrast setting.
+    const auto temp = static_cast<unsigned char>(m_jobInfo.RWPrtTemp());
+    cmd.wrRWEnter(bidi);
+    cmd.wRWCardType(m_jobInfo.RWCardType());
+    cmd.wRWPrintTemperature(temp);
+    cmd.wRWContrast(temp);
+    cmd.wRWPrintSpeed(static_cast<unsigned char>(m_jobInfo.RWSpeed()));
+    cmd.wRWErasingTemperature(static_cast<unsigned char>(m_jobInfo.RWEraseTemp()));
+    return cmd.wrRWLeave(bidi);
+}
+
+bool PrinterHydra::PrintVelaSide(int side, bool split) {
+    return !IsPresent(side) || SendSide(*m_pRbnType[side], side, split);
+}
+
+// A rewritable handler is always sent, ink or not.
+bool PrinterHydra::PrintRWSide(int side, bool split) {
+    PrintSettings();
+    return SendSide(*m_pRbnType2[side], side, split);
+}
+
+bool PrinterHydra::PrintVela() {
+    return PrintVelaSide(FRONT, false);
+}
+
+bool PrinterHydra::PrintRW() {
+    return PrintRWSide(FRONT, false);
+}
+
+bool PrinterHydra::PrintVelaFront() {
+    if (!PrintVelaSide(FRONT, m_jobInfo.IsNeedSplit()))
+        return false;
+    LOGD("m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
+    return true;
+}
+
+bool PrinterHydra::PrintRWFront() {
+    if (!PrintRWSide(FRONT, m_jobInfo.IsNeedSplit()))
+        return false;
+    LOGD("m_pRbnType2[BACK] is %p", static_cast<void*>(m_pRbnType2[BACK].get()));
+    return true;
+}
+
+bool PrinterHydra::PrintVelaBack() {
+    return PrintVelaSide(BACK, m_jobInfo.IsNeedSplit());
+}
+
+bool PrinterHydra::PrintRWBack() {
+    return PrintRWSide(BACK, m_jobInfo.IsNeedSplit());
+}
+
+bool PrinterHydra::PrintSimplex() {
+    const bool bidi = m_jobInfo.Bidirection();
+    const int area = m_jobInfo.HydraPrintArea();
+    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+        return false;
+    if (HasColour(area) && !PrintVela())
+        return false;
+    if (HasRewritable(area) && !PrintRW())
+        return false;
+    return m_pCmdHandler->wrOutCard(bidi);
+}
+
+bool PrinterHydra::PrintDuplexNormal() {
+    const bool bidi = m_jobInfo.Bidirection();
+    const int front = m_jobInfo.HydraPrintArea();
+    const int back = m_jobInfo.HydraPrintAreaB();
+    // A rewritable bitmap has no split form: its settings go out, its area stays unwritten.
+    if (m_jobInfo.IsNeedSplit() && (HasRewritable(front) || HasRewritable(back)))
+        LOGW("The rewritable area of a split duplex card is not written");
+    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+        return false;
+    if (HasColour(front) && !PrintVelaFront())
+        return false;
+    if (HasRewritable(front) && !PrintRWFront())
+        return false;
+    // The card is turned over whatever its back holds.
+    if (!m_pCmdHandler->wrReverseCard(bidi, 0))
+        return false;
+    if (HasColour(back) && !PrintVelaBack())
+        return false;
+    if (HasRewritable(back) && !PrintRWBack())
+        return false;
+    return m_pCmdHandler->wrOutCard(bidi);
+}

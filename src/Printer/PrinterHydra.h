@@ -1,0 +1,28 @@
+// Model 350: cards with a colour area printed from the ribbon and a rewritable area written
+// thermally. Each side gets a colour handler and a rewritable handler from the same page.
+#pragma once
+
+#include "Printer/CardPrinter.h"
+
+class PrinterHydra : public CardPrinter {
+public:
+    explicit PrinterHydra(JobInfo const& info);
+
+    // True when the colour handler was built; the rewritable one is stored first.
+    bool SetRibbon(xImage* page) override;
+    bool PrintSimplex() override;
+    bool PrintDuplexNormal() override;
+
+    // The rewritable settings inside enter and leave; the result of leaving.
+    bool PrintSettings();
+    bool PrintVela();
+    bool PrintRW();
+    bool PrintVelaFront();
+    bool PrintRWFront();
+    bool PrintVelaBack();
+    bool PrintRWBack();
+
+private:
+    bool PrintVelaSide(int side, bool split);
+    bool PrintRWSide(int side, bool split);
+};

@@ -1,0 +1,13 @@
+// Direct-to-card colour models 120, 122 and 123: feed, front panels, turn over for an inked
+// back, back panels, eject.
+#pragma once
+
+#include "Printer/CardPrinter.h"
+
+class PrinterVela : public CardPrinter {
+public:
+    explicit PrinterVela(JobInfo const& info);
+
+    bool PrintSimplex() override;
+    bool PrintDuplexNormal() override;
+};

@@ -1,0 +1,117 @@
+#include <memory>
+#include <typeinfo>
+
+#include "Printer/CardPrinter.h"
+#include "Printer/PrinterVela.h"
+#include "Ribbon/RbnK.h"
+#include "Ribbon/RbnK2Plastic.h"
+#include "Ribbon/RbnK3Paper.h"
+#include "Ribbon/RbnRW.h"
+#include "Ribbon/RbnYMCFK.h"
+#include "Ribbon/RbnYMCK.h"
+#include "Ribbon/RbnYMCKH.h"
+#include "Ribbon/RbnYMCKHalf.h"
+#include "Ribbon/RbnYMCKI.h"
+#include "Ribbon/RbnYMCKK.h"
+#include "Ribbon/RbnYMCKO.h"
+#include "Ribbon/RbnYMCKOHalf.h"
+#include "Ribbon/RbnYMCKS.h"
+#include "Ribbon/RbnYMCKSI.h"
+#include "Ribbon/RbnYMCS.h"
+#include "Ribbon/RbnYMCSK.h"
+#include "Ribbon/RbnYMCWK.h"
+#include "SequencerKit.h"
+
+namespace {
+
+using namespace seqkit;
+
+struct FactoryRow {
+    int model;
+    int ribbon;
+    const std::type_info& type;
+    const char* log;
+};
+
+TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
+    const FactoryRow rows[] = {
+        {120, 0, typeid(RbnYMCK), "Create ribbon ymck"},
+        {120, 1, typeid(RbnYMCKK), "Create ribbon ymckk"},
+        {120, 2, typeid(RbnYMCKHalf), "Create ribbon ymck-half"},
+        {120, 4, typeid(RbnYMCKO), "Create ribbon ymcko"},
+        {120, 5, typeid(RbnYMCKH), "Create ribbon ymckh"},
+        {120, 6, typeid(RbnYMCFK), "Create ribbon ymcfk"},
+        {120, 7, typeid(RbnYMCKI), "Create ribbon ymcki"},
+        {120, 10, typeid(RbnK), "Create ribbon K-Only"},
+        {120, 13, typeid(RbnYMCKOHalf), "Create ribbon ymcko-half"},
+        {120, 24, typeid(RbnYMCS), "Create ribbon ymcs"},
+        {120, 25, typeid(RbnYMCSK), "Create ribbon ymcsk"},
+        {120, 26, typeid(RbnYMCKS), "Create ribbon ymcks"},
+        {120, 28, typeid(RbnYMCKSI), "Create ribbon ymcksi"},
+        {120, 32, typeid(RbnYMCWK), "Create ribbon ymcwk"},
+        {120, 35, typeid(RbnK2Plastic), "Create ribbon K2-Plastic"},
+        {120, 36, typeid(RbnK3Paper), "Create ribbon K3-Paper"},
+        {240, 4, typeid(RbnYMCKO), "Create ribbon ymcko"},
+        // Model 121 takes the rewritable handler whatever the ribbon, one without a row too.
+        {121, 4, typeid(RbnRW), "Create ribbon rw"},
+        {121, 3, typeid(RbnRW), "Create ribbon rw"},
+    };
+    for (const FactoryRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.model) + "/" + std::to_string(row.ribbon));
+        TestJob tj(row.model, {{"Rbn", row.ribbon}});
+        PrinterVela seq(tj.Info());
+        LogCapture log;
+        std::unique_ptr<RbnType> handler(seq.CreateRibbon(new xImage()));
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(typeid(*handler), row.type);
+        EXPECT_EQ(log.Count(row.log), 1);
+    }
+}
+
+TEST(CardPrinter, RibbonWithoutRowFailsAndStoresNothing) {
+    TestJob tj(120, {{"Rbn", 3}});
+    Open<PrinterVela> seq(tj.Info());
+    auto page = std::make_unique<xImage>();
+    LogCapture errors(zvlog::kError);
+    EXPECT_FALSE(seq.SetRibbon(page.get()));  // the caller keeps the page
+    EXPECT_EQ(errors.Count("Create ribbon failed"), 1);
+    EXPECT_EQ(seq.Slot(CardPrinter::FRONT), nullptr);
+    EXPECT_EQ(seq.Slot(CardPrinter::BACK), nullptr);
+}
+
+// A duplex card keeps its front handler through the front page and adds the back on the
+// even page; deleting the sequencer deletes both, front first.
+TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
+    TestJob tj(120, {{"DualSidePrinting", 1}, {"Rbn", 0}});
+    const JobInfo& job = tj.Info();
+    LogCapture log;
+    {
+        Open<PrinterVela> seq(AtPage(job, 1));
+        ASSERT_TRUE(seq.SetRibbon(WhitePage()));
+        EXPECT_NE(seq.Slot(CardPrinter::FRONT), nullptr);
+        EXPECT_EQ(seq.Slot(CardPrinter::BACK), nullptr);
+        seq.SetJobInfo(AtPage(job, 2));
+        ASSERT_TRUE(seq.SetRibbon(WhitePage()));
+        EXPECT_NE(seq.Slot(CardPrinter::BACK), nullptr);
+        EXPECT_EQ(log.Count("Delete rbnType"), 0);
+    }
+    int front = -1, back = -1, n = 0;
+    for (const std::string& line : log.Lines()) {
+        if (line.find("Delete rbnType front") != std::string::npos)
+            front = n;
+        if (line.find("Delete rbnType back") != std::string::npos)
+            back = n;
+        ++n;
+    }
+    EXPECT_GE(front, 0);
+    EXPECT_GT(back, front);
+}
+
+TEST(CardPrinter, SequencerWithoutPagesDeletesNothing) {
+    TestJob tj(120, {});
+    LogCapture log;
+    { PrinterVela seq(tj.Info()); }
+    EXPECT_EQ(log.Count("Delete"), 0);
+}
+
+}  // namespace

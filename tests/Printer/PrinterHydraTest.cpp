@@ -1,0 +1,105 @@
+#include "Printer/PrinterHydra.h"
+#include "SequencerKit.h"
+
+namespace {
+
+using namespace seqkit;
+using Tokens_t = std::vector<std::string>;
+
+const Tokens_t kSettings = {"RWEnter",    "RWCardType",   "RWPrintTemperature",
+                            "RWContrast", "RWPrintSpeed", "RWErasingTemperature",
+                            "RWLeave"};
+
+struct HydraCase {
+    const char* name;
+    bool duplex;
+    bool split;
+    int frontArea;
+    int backArea;
+    bool frontInk;
+    bool backInk;
+    Tokens_t expected;
+};
+
+TEST(PrinterHydra, PrintsTheAreasEachSideSelects) {
+    const HydraCase cases[] = {
+        {"simplex, both areas", false, false, 0, 0, true, false,
+         Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Out"}})},
+        {"simplex, colour only, white page: no rewritable command",
+         false,
+         false,
+         1,
+         0,
+         false,
+         false,
+         {"Feed", "Out"}},
+        {"simplex, rewritable only, however inked", false, false, 2, 0, true, false,
+         Join({{"Feed"}, kSettings, {"Panel:RF", "Out"}})},
+        {"simplex never splits", false, true, 0, 0, true, false,
+         Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Out"}})},
+        {"duplex, both areas on both sides", true, false, 0, 0, true, true,
+         Join({{"Feed", "Panel:F"},
+               kSettings,
+               {"Panel:RF", "Turn0", "Panel:B"},
+               kSettings,
+               {"Panel:RB", "Out"}})},
+        {"duplex, front colour, back rewritable", true, false, 1, 2, true, true,
+         Join({{"Feed", "Panel:F", "Turn0"}, kSettings, {"Panel:RB", "Out"}})},
+        {"duplex, white back is still turned over",
+         true,
+         false,
+         1,
+         1,
+         true,
+         false,
+         {"Feed", "Panel:F", "Turn0", "Out"}},
+        {"duplex, split asks every handler for its part", true, true, 0, 0, true, true,
+         Join({{"Feed", "Panel:F-1"},
+               kSettings,
+               {"Panel:RF-1", "Turn0", "Panel:B-2"},
+               kSettings,
+               {"Panel:RB-2", "Out"}})},
+    };
+    for (const HydraCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestJob tj(350, {{"DualSidePrinting", c.duplex},
+                         {"SplitRibbon", c.split},
+                         {"PrintArea", c.frontArea},
+                         {"PrintAreaB", c.backArea}});
+        const JobInfo& job = tj.Info();
+        RecordingTransport t(job.Printer());
+        Open<PrinterHydra> seq(job);
+        EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk, true));
+        EXPECT_EQ(Tokens(t), c.expected);
+    }
+}
+
+TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
+    for (int backArea : {0, 1}) {
+        TestJob tj(350, {{"DualSidePrinting", 1},
+                         {"SplitRibbon", 1},
+                         {"PrintArea", 1},
+                         {"PrintAreaB", backArea}});
+        const JobInfo& job = tj.Info();
+        RecordingTransport t(job.Printer());
+        Open<PrinterHydra> seq(job);
+        LogCapture warnings(zvlog::kWarn);
+        EXPECT_TRUE(PrintCard(seq, job, t, true, true, true, true));
+        EXPECT_EQ(warnings.Count("rewritable area of a split duplex card is not written"),
+                  backArea == 0 ? 1 : 0);
+    }
+}
+
+// Only a missing panel, feed, turn-over or eject reply ends the card; the replies of
+// entering and leaving rewritable mode are not needed.
+TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
+    TestJob tj(350, {{"Bidi", 1}});
+    const JobInfo& job = tj.Info();
+    RecordingTransport t(job.Printer());
+    ASSERT_TRUE(t.QueueReplies(2));  // feed and the colour panel only
+    Open<PrinterHydra> seq(job);
+    EXPECT_FALSE(PrintCard(seq, job, t, false, true, false, true));
+    EXPECT_EQ(Tokens(t), Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF"}}));
+}
+
+}  // namespace

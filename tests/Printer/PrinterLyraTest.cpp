@@ -1,0 +1,81 @@
+#include "Printer/PrinterLyra.h"
+#include "SequencerKit.h"
+
+namespace {
+
+using namespace seqkit;
+using Tokens_t = std::vector<std::string>;
+
+const Tokens_t kCard = {
+    "RWCardType",   "RWCardInput",          "RWCardOutput",  "RWPrintTemperature", "RWContrast",
+    "RWPrintSpeed", "RWErasingTemperature", "RWSerialStart", "RWSetCardSurface",   "Panel:F",
+    "RWCardOut"};
+
+// A side built without replies: what is checked is that the sequencer awaits none.
+FakeRbn* Side(const std::string& name = "F") {
+    static TestJob plain(121, {});
+    return new FakeRbn(plain.Info(), name);
+}
+
+TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
+    TestJob tj(121, {{"Bidi", 1}, {"PrintTemp", 12}, {"Speed", 7}, {"ErasingTemp", 3}});
+    const JobInfo& job = tj.Info();
+    RecordingTransport t(job.Printer());  // no reply is queued
+    Open<PrinterLyra> seq(AtPage(job, 1));
+    seq.SetCmdHandler(t);
+    seq.Put(CardPrinter::FRONT, Side());
+    EXPECT_TRUE(seq.Print());
+    EXPECT_EQ(Tokens(t), kCard);
+    // The contrast command carries the print temperature.
+    std::map<zvdec::Command, long long> values;
+    for (const zvdec::Event& e : t.Decode())
+        values[e.command] = e.Param("value");
+    EXPECT_EQ(values[zvdec::Command::RWPrintTemperature], 12);
+    EXPECT_EQ(values[zvdec::Command::RWContrast], 12);
+    EXPECT_EQ(values[zvdec::Command::RWPrintSpeed], 7);
+    EXPECT_EQ(values[zvdec::Command::RWErasingTemperature], 3);
+}
+
+TEST(PrinterLyra, WhiteSideIsStillSent) {
+    TestJob tj(121, {});
+    const JobInfo& job = tj.Info();
+    RecordingTransport t(job.Printer());
+    Open<PrinterLyra> seq(AtPage(job, 1));
+    seq.SetCmdHandler(t);
+    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", false));
+    EXPECT_TRUE(seq.Print());
+    EXPECT_EQ(Tokens(t), kCard);
+}
+
+// The printer writes one side: a complete duplex card goes out from its front page, with
+// a warning that the back page was dropped.
+TEST(PrinterLyra, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
+    TestJob tj(121, {{"DualSidePrinting", 1}});
+    const JobInfo& job = tj.Info();
+    RecordingTransport t(job.Printer());
+    Open<PrinterLyra> seq(AtPage(job, 1));
+    seq.SetCmdHandler(t);
+    seq.Put(CardPrinter::FRONT, Side());
+    EXPECT_TRUE(seq.Print());
+    EXPECT_TRUE(t.Bytes().empty());
+
+    LogCapture warnings(zvlog::kWarn);
+    seq.SetJobInfo(AtPage(job, 2));
+    seq.Put(CardPrinter::BACK, Side("B"));
+    EXPECT_TRUE(seq.Print());
+    EXPECT_EQ(Tokens(t), kCard);
+    EXPECT_EQ(warnings.Count("Back page 2 of a rewritable card is not printed"), 1);
+}
+
+TEST(PrinterLyra, FailingSideEndsTheCardBeforeCardOut) {
+    TestJob tj(121, {});
+    const JobInfo& job = tj.Info();
+    RecordingTransport t(job.Printer());
+    Open<PrinterLyra> seq(AtPage(job, 1));
+    seq.SetCmdHandler(t);
+    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", true, true));
+    EXPECT_FALSE(seq.Print());
+    EXPECT_EQ(Tokens(t), Tokens_t(kCard.begin(), kCard.end() - 1));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Shared by the sequencer tests: ribbon handlers that only
+// mark where their panels would go, and the recorded command stream as short tokens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CommandTokens.h"
+#include "Job/JobInfo.h"
+#include "Log/Logger.h"
+#include "Printer/CardPrinter.h"
+#include "Ribbon/RbnType.h"
+#include "support/RecordingTransport.h"
+#include "support/TestJob.h"
+
+namespace seqkit {
+
+// `job` at page `page`.
+inline JobInfo AtPage(JobInfo job, int page) {
+    job.SetPage(page);
+    return job;
+}
+
+// A white 24-bit page, owned by the caller.
+inline xImage* WhitePage(unsigned width = 16, unsigned height = 16) {
+    auto* page = new xImage();
+    page->Create(width, height, 24);
+    memset(page->GetBits(), 255, page->GetDataSize());
+    return page;
+}
+
+// A handler that sends one 1-byte panel named after the part it was asked for: `name`
+// for the whole side, `name`+"-1" / `name`+"-2" for the split parts.
+class FakeRbn : public RbnType {
+public:
+    FakeRbn(JobInfo const& info, std::string name, bool inked = true, bool fails = false)
+        : RbnType(info, new xImage()), m_name(std::move(name)), m_fails(fails) {
+        if (inked) {
+            m_imgK.Create(4, 1, 8);
+            memset(m_imgK.GetBits(), 255, m_imgK.GetDataSize());
+        }
+    }
+
+    bool SendOnePage() override { return Send(m_name); }
+    bool SendSplitFirstPart() override { return Send(m_name + "-1"); }
+    bool SendSplitSecondPart() override { return Send(m_name + "-2"); }
+
+private:
+    bool Send(const std::string& panel) {
+        static const unsigned char kByte = 0xFF;
+        bool ok =
+            m_pCmdHandler->wrColor(panel.c_str(), 1, 1, 0, m_jobInfo.Ribbon(), &kByte, 1,
+                                   m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+        return ok && !m_fails;
+    }
+
+    std::string m_name;
+    bool m_fails;
+};
+
+// Opens a sequencer's handler slots to the test; a handler put there gets the sequencer's
+// transport, as one built by the sequencer does.
+template <class Printer>
+class Open : public Printer {
+public:
+    using Printer::Printer;
+    void Put(int side, RbnType* handler) {
+        handler->SetCmdHandler(this->m_pCmdHandler);
+        this->m_pRbnType[side].reset(handler);
+    }
+    void Put2(int side, RbnType* handler) {
+        handler->SetCmdHandler(this->m_pCmdHandler);
+        this->m_pRbnType2[side].reset(handler);
+    }
+    RbnType* Slot(int side) const { return this->m_pRbnType[side].get(); }
+    RbnType* Slot2(int side) const { return this->m_pRbnType2[side].get(); }
+};
+
+// Prints one card the way the driver does: page 1 brings the front ("F"), page 2 of a
+// duplex job the back ("B"); with `rewritable` each side also gets a rewritable-area
+// handler ("RF", "RB"), which is sent whatever it holds. The front page of a duplex card
+// only records its side.
+template <class Printer>
+bool PrintCard(Open<Printer>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
+               bool frontInk, bool backInk, bool rewritable = false) {
+    seq.SetJobInfo(AtPage(job, 1));
+    seq.SetCmdHandler(t);
+    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
+    if (rewritable)
+        seq.Put2(CardPrinter::FRONT, new FakeRbn(job, "RF", false));
+    bool ok = seq.Print();
+    if (!duplex)
+        return ok;
+    EXPECT_TRUE(ok);
+    seq.SetJobInfo(AtPage(job, 2));
+    seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
+    if (rewritable)
+        seq.Put2(CardPrinter::BACK, new FakeRbn(job, "RB", false));
+    return seq.Print();
+}
+
+// The recorded stream as tokens.
+inline std::vector<std::string> Tokens(const RecordingTransport& transport) {
+    return CommandTokens(transport.Decode());
+}
+
+// Collects the text of every log line at or above `level` while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(int level = zvlog::kDebug) {
+        zvlog::Manager::Instance().SetObserver([this, level](int l, const std::string& line) {
+            if (l >= level)
+                m_lines.push_back(line);
+        });
+    }
+    ~LogCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
+    // Lines that contain `text`.
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : m_lines)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+}  // namespace seqkit

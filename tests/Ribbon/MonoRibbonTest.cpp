@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Ribbon/RbnK.h"
+#include "Ribbon/RbnK2Plastic.h"
+#include "Ribbon/RbnK3Paper.h"
+#include "Ribbon/RibbonTestKit.h"
+#include "support/TestJob.h"
+
+namespace {
+
+struct MonoCase {
+    const char* ribbon;
+    Maker make;
+    const char* panel;
+};
+
+void PrintTo(const MonoCase& c, std::ostream* os) {
+    *os << c.ribbon;
+}
+
+class MonoRibbon : public ::testing::TestWithParam<MonoCase> {};
+
+// One line of text in the middle of the card, inked in a single column: the panel still
+// spans the full width, and only the inked rows go out, placed by each model family's rule.
+TEST_P(MonoRibbon, SendsTheBandOfInkedRowsAcrossTheFullWidth) {
+    struct {
+        int model;
+        unsigned width, height;
+    } const models[] = {{PRINTER_VELA, 656, 1016}, {PRINTER_ORCA, 1324, 2112}};
+    constexpr unsigned kFirst = 500, kLast = 519, kColumn = 300;
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.model);
+        ScratchConfig config;
+        RecordingTransport out(static_cast<printer_e>(m.model));
+        TestJob job(m.model, {{"CMS", 0}});
+        auto page = Filled(m.width, m.height, 24, 255);
+        Paint(*page, kFirst, kLast + 1, kColumn, kColumn + 1, {0, 0, 0});
+        auto ribbon = GetParam().make(job.Info(), std::move(page), out);
+
+        const bool retransfer = m.model == PRINTER_ORCA;
+        const long long top = retransfer ? kFirst : m.height - 1 - kLast;
+        const long long rows = kLast - kFirst + 1;
+        std::vector<unsigned char> band(size_t(rows) * m.width, 0);
+        for (long long r = 0; r < rows; ++r) {
+            band[size_t(r) * m.width + kColumn] = 255;
+        }
+        // Each side of a split card prints its own band, the same way.
+        for (auto send :
+             {&RbnType::SendOnePage, &RbnType::SendSplitFirstPart, &RbnType::SendSplitSecondPart}) {
+            out.Clear();
+            ASSERT_TRUE(((*ribbon).*send)());
+            const auto events = out.Decode();
+            const std::vector<std::string> expected =
+                retransfer ? std::vector<std::string>{GetParam().panel}
+                           : std::vector<std::string>{"SetK", GetParam().panel};
+            ASSERT_EQ(Sent(events), expected);
+            if (!retransfer) {
+                EXPECT_EQ(
+                    events[0].params,
+                    (decltype(events[0].params){
+                        {"x", 0}, {"y", top}, {"width", m.width}, {"height", rows}, {"mode", 1}}));
+            }
+            const zvdec::Event& panel = events.back();
+            EXPECT_EQ(panel.Param("top"), top);
+            EXPECT_EQ(panel.Param("width"), m.width);
+            EXPECT_EQ(panel.Param("height"), rows);
+            EXPECT_TRUE(SameBytes(panel.bitmap, band));
+        }
+    }
+}
+
+TEST_P(MonoRibbon, BlankPageSendsNothing) {
+    ScratchConfig config;
+    RecordingTransport out(PRINTER_VELA);
+    TestJob job(PRINTER_VELA, {{"CMS", 0}});
+    auto ribbon = GetParam().make(job.Info(), Filled(656, 1016, 24, 255), out);
+    EXPECT_TRUE(ribbon->SendOnePage());
+    EXPECT_TRUE(out.Bytes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ribbons, MonoRibbon,
+                         ::testing::Values(MonoCase{"K", Make<RbnK>(), "Black"},
+                                           MonoCase{"K2Plastic", Make<RbnK2Plastic>(), "BlackPl"},
+                                           MonoCase{"K3Paper", Make<RbnK3Paper>(), "BlackPa"}),
+                         [](const auto& info) { return std::string(info.param.ribbon); });
+
+// Without mono print the page is still built black only: a colour area is halftoned into the
+// black band and no colour panel goes out.
+TEST(MonoRibbonPage, ColourIsHalftonedIntoBlack) {
+    ScratchConfig config;
+    RecordingTransport out(PRINTER_VELA);
+    TestJob job(PRINTER_VELA, {{"CMS", 0}, {"MonoPrint", 0}});
+    auto page = Filled(656, 1016, 24, 255);
+    Paint(*page, 10, 30, 0, 656, {0, 0, 255});  // red, grey level 76
+    auto ribbon = Prepare<RbnK>(job.Info(), std::move(page), out);
+    ASSERT_TRUE(ribbon->SendOnePage());
+    const auto events = out.Decode();
+    ASSERT_EQ(Sent(events), (std::vector<std::string>{"SetK", "Black"}));
+    EXPECT_LE(events[1].Param("height"), 20);
+    EXPECT_GE(events[1].Param("top"), 1016 - 30);
+}
+
+}  // namespace

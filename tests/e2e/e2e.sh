@@ -1,0 +1,216 @@
+#!/bin/bash
+# End-to-end cases with the real CUPS scheduler, run as a private instance: its own
+# ServerRoot, spool and logs in a temporary folder, a free loopback port, the installed
+# PPDs and filter of a staged DESTDIR tree, and the test backend as the printer. The
+# scheduler is stopped at the end whatever happens, and every wait is bounded.
+#
+# Usage: e2e.sh STAGE BACKEND CASE
+# Environment: E2E_PDF, E2E_PDF2 (front and back), E2E_PNG: the documents to print;
+# E2E_KEEP=1 keeps the temporary folder.
+set -u -o pipefail
+
+STAGE=$1
+BACKEND=$2
+CASE=$3
+HERE=$(cd "$(dirname "$0")" && pwd)
+SERVERBIN=$(cups-config --serverbin)
+T=""
+CUPSD_PID=""
+
+stop_cupsd() {
+    [ -n "$CUPSD_PID" ] || return 0
+    kill "$CUPSD_PID" 2>/dev/null
+    for _ in $(seq 50); do
+        kill -0 "$CUPSD_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$CUPSD_PID" 2>/dev/null
+    wait "$CUPSD_PID" 2>/dev/null
+    CUPSD_PID=""
+}
+
+cleanup() {
+    stop_cupsd
+    if [ -n "$T" ]; then
+        if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $T" >&2; else rm -rf "$T"; fi
+    fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL ($CASE): $*" >&2
+    if [ -n "$T" ] && [ -f "$T/log/error_log" ]; then
+        echo "--- scheduler log, jobs and errors" >&2
+        grep -E '^[EW] |\[Job ' "$T/log/error_log" | grep -v -E 'envp\[|argv\[' | tail -n 40 >&2
+    fi
+    exit 1
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+scheduler_ready() {
+    grep -q "Listening to 127.0.0.1:$PORT" "$T/log/error_log" 2>/dev/null &&
+        timeout 5 lpstat -r 2>/dev/null | grep -q 'is running'
+}
+
+# Serves CUPS's own filters and ours, our backend only, CUPS's data and our PPDs.
+make_instance() {
+    T=$(mktemp -d "${TMPDIR:-/tmp}/zavcp-e2e.XXXXXX") || fail "no temporary folder"
+    chmod 755 "$T"  # the filters run as the scheduler's user and read through it
+    mkdir -p "$T"/etc/ppd "$T"/bin/backend "$T"/bin/filter "$T"/share "$T"/spool/tmp \
+        "$T"/cache "$T"/state "$T"/log "$T"/out "$T"/home
+    local d f
+    for d in cgi-bin daemon driver monitor notifier; do ln -s "$SERVERBIN/$d" "$T/bin/$d"; done
+    for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$T/bin/filter/"; done
+    ln -sf "$STAGE$SERVERBIN/filter/rastertozavcp" "$T/bin/filter/rastertozavcp"
+    # Owner-only permissions make the scheduler run it as root, so it may write anywhere.
+    install -m 0700 "$BACKEND" "$T/bin/backend/zavtest"
+    for d in /usr/share/cups/*; do
+        [ "$(basename "$d")" = model ] || ln -s "$d" "$T/share/"
+    done
+    ln -s "$STAGE/usr/share/ppd" "$T/share/model"
+    cat >"$T/etc/cups-files.conf" <<EOF
+ServerRoot $T/etc
+ServerBin $T/bin
+DataDir $T/share
+RequestRoot $T/spool
+TempDir $T/spool/tmp
+CacheDir $T/cache
+StateDir $T/state
+AccessLog $T/log/access_log
+ErrorLog $T/log/error_log
+PageLog $T/log/page_log
+FileDevice No
+EOF
+    # Clients talk to this instance only, without the user's defaults.
+    export HOME="$T/home"
+    unset PRINTER LPDEST
+}
+
+start_cupsd() {
+    local try
+    for try in $(seq 20); do
+        PORT=$((20000 + RANDOM % 40000))
+        port_taken "$PORT" && continue
+        cat >"$T/etc/cupsd.conf" <<EOF
+Listen 127.0.0.1:$PORT
+Browsing No
+LogLevel debug
+WebInterface No
+DefaultAuthType None
+ErrorPolicy abort-job
+JobRetryLimit 0
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+        rm -f "$T/log/error_log"
+        export CUPS_SERVER="127.0.0.1:$PORT"
+        cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" </dev/null \
+            >>"$T/log/cupsd.out" 2>&1 &
+        CUPSD_PID=$!
+        local deadline=$((SECONDS + 20))
+        # A scheduler that cannot listen on the port ends; then another port is tried.
+        while kill -0 "$CUPSD_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+            scheduler_ready && return 0
+            sleep 0.2
+        done
+        stop_cupsd
+    done
+    fail "the scheduler did not start"
+}
+
+# add_queue NAME MODEL [answer|silent]
+add_queue() {
+    mkdir -p "$T/out/$1"
+    timeout 60 lpadmin -p "$1" -E -v "zavtest:$T/out/$1?model=$2&printer=${3:-answer}" \
+        -m "zavcp/zv$2.ppd" 2>/dev/null || fail "cannot make queue $1 for model $2"
+}
+
+# submit QUEUE FILE [lp options...]: prints the job id. Like every helper run inside $(...),
+# it cannot end the script itself: callers add `|| exit 1`.
+submit() {
+    local queue=$1 file=$2 out
+    shift 2
+    out=$(timeout 60 lp -d "$queue" "$@" "$file") || fail "lp refused $file on $queue"
+    out=${out#request id is "$queue"-}
+    echo "${out%% *}"
+}
+
+# job_attr ID NAME: the attribute's value, or nothing.
+job_attr() {
+    timeout 30 ipptool -tv "ipp://$CUPS_SERVER/jobs/$1" "$HERE/job-attributes.test" 2>/dev/null |
+        sed -n "s/^ *$2 ([^)]*) = //p"
+}
+
+job_done() { [[ $(job_attr "$1" job-state) =~ ^(completed|aborted|canceled)$ ]]; }
+
+# wait_job ID [SECONDS]: prints the job's final state.
+wait_job() {
+    wait_for "${2:-120}" job_done "$1" || fail "job $1 did not end in ${2:-120} s"
+    job_attr "$1" job-state
+}
+
+# The panels and commands the printer of QUEUE received for job ID, one a line.
+listing() { cat "$T/out/$1/job-$2.txt" 2>/dev/null; }
+
+expect_completed() {
+    local state
+    state=$(wait_job "$1") || exit 1
+    [ "$state" = completed ] || fail "job $1 ended $state, not completed"
+    grep -q "\[Job $1\] PID [0-9]* ([^)]*/rastertozavcp) exited with no errors" "$T/log/error_log" ||
+        fail "the filter of job $1 did not end cleanly"
+}
+
+case_lpinfo() {
+    local models
+    models=$(timeout 60 lpinfo -m 2>/dev/null) || fail "lpinfo -m failed"
+    local row
+    for row in "120 Vela 120" "121 Lyra 121" "122 Mira 122" "123 Nova 123" "240 Orca 240" \
+        "241 Pike 241" "350 Hydra 350"; do
+        grep -q "^zavcp/zv${row%% *}\.ppd ZAVREN ${row#* }," <<<"$models" ||
+            fail "lpinfo -m does not list model ${row#* }"
+    done
+}
+
+# A document goes through CUPS's filters and ours to the printer.
+case_pdf() {
+    add_queue card 120
+    local job
+    job=$(submit card "$E2E_PDF") || exit 1
+    expect_completed "$job"
+    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
+}
+
+case_png() {
+    add_queue card 120
+    local job
+    job=$(submit card "$E2E_PNG") || exit 1
+    expect_completed "$job"
+    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
+}
+
+declare -F "case_$CASE" >/dev/null || fail "no such case"
+# Every run of the filter on this machine logs to the one file: hold the tests' lock on it.
+exec 9>>/tmp/zv_log.test-lock
+flock -w 600 9 || fail "the filter log stayed locked"
+make_instance
+start_cupsd
+"case_$CASE"
+echo "PASS ($CASE)"
