@@ -81,12 +81,12 @@ std::string Hex(const std::vector<unsigned char>& bytes) {
     return out;
 }
 
-// Stream text (panel names, card words) may hold any byte.
+// Stream text (panel names, card words) may hold any byte; a space would split its field.
 std::string Printable(const std::string& s) {
     std::string out;
     char b[8];
     for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
+        if (c > 0x20 && c < 0x7F && c != '\\') {
             out += static_cast<char>(c);
         } else {
             std::snprintf(b, sizeof b, "\\x%02X", c);
@@ -142,8 +142,7 @@ std::vector<Field> Fields(const Event& e, const Placement& where) {
     std::vector<Field> fields = Describe(e);
     // The extended turn frame carries no value; the card's sequence tells its kind.
     if (e.command == Command::ReverseCard && e.extended && where.card != 0)
-        fields.push_back(Field{"turn", where.turnsOver ? 0 : 1, true,
-                               where.turnsOver ? "turn-over" : "twice-transfer"});
+        fields.push_back(Field{"turn", 0, false, where.turnsOver ? "turn-over" : "twice-transfer"});
     return fields;
 }
 
@@ -286,10 +285,10 @@ public:
                   << ", \"ejected\": " << (c.ejected ? "true" : "false")
                   << ", \"problems\": " << c.problems << "}";
         }
-        m_out << "\n],\n\"commands_total\": " << totals.commands << ", \"bad\": " << totals.problems
-              << ", \"notEjected\": " << totals.notEjected
-              << ", \"ok\": " << (totals.problems == 0 && totals.notEjected == 0 ? "true" : "false")
-              << "}\n";
+        m_out << "\n],\n\"totals\": {\"commands\": " << totals.commands
+              << ", \"bad\": " << totals.problems << ", \"notEjected\": " << totals.notEjected
+              << "},\n\"ok\": "
+              << (totals.problems == 0 && totals.notEjected == 0 ? "true" : "false") << "}\n";
     }
 
 private:
