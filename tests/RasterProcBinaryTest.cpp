@@ -1,5 +1,6 @@
 // End-to-end runs of the built filter on generated raster input.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,6 +183,15 @@ TEST_F(RasterProcBinary, SigtermBetweenPagesStopsBeforeTheNextHeader) {
     EXPECT_NE(r.log.find("EndDoc out and finish job"), std::string::npos);
 }
 
+// Whether `pid` is a child of this test process (the log file is shared with other runs).
+bool IsOurChild(pid_t pid) {
+    std::istringstream stat(ReadFile("/proc/" + std::to_string(pid) + "/stat"));
+    std::string field;
+    for (int i = 0; i < 4 && stat >> field; ++i) {
+    }
+    return strtol(field.c_str(), nullptr, 10) == getpid();
+}
+
 // CUPS cancels a job by stopping every filter of it: the raster stream then breaks off too.
 TEST_F(RasterProcBinary, SigtermDuringAPageReadIsACancelNotAFailure) {
     int feed[2];
@@ -192,18 +202,26 @@ TEST_F(RasterProcBinary, SigtermDuringAPageReadIsACancelNotAFailure) {
               static_cast<ssize_t>(stream.size() / 2));
     unlink(kFilterLogPath);
     std::thread upstream([&feed] {
-        // Stop feeding a while after the filter has started to read the page.
-        while (ReadFile(kFilterLogPath).find("PageProc method in.") == std::string::npos) {
+        // Once the filter reads the page, cancel it and then break off the stream, as the
+        // spooler does: the signal is pending before the read can see the end.
+        const std::regex pageProc(R"(\[(\d+)\] LOG_DEBUG PageProc method in\.)");
+        pid_t filter = 0;
+        while (filter == 0) {
+            std::string log = ReadFile(kFilterLogPath);
+            for (std::sregex_iterator it(log.begin(), log.end(), pageProc), end; it != end; ++it) {
+                pid_t pid = static_cast<pid_t>(std::stoi((*it)[1].str()));
+                if (IsOurChild(pid))
+                    filter = pid;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(filter, SIGTERM);
         close(feed[1]);
     });
     FilterRun run;
     run.args = JobArgs();
     run.ppd = ppd;
     run.stdinFd = feed[0];
-    run.termAfterLog = "PageProc method in.";
     FilterResult r = run.Run();
     upstream.join();
     close(feed[0]);

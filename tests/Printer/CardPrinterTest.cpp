@@ -64,7 +64,7 @@ TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
         std::unique_ptr<RbnType> handler(seq.CreateRibbon(new xImage()));
         ASSERT_NE(handler, nullptr);
         EXPECT_EQ(typeid(*handler), row.type);
-        EXPECT_EQ(log.Count(row.log), 1);
+        EXPECT_EQ(Count(log, row.log), 1);
     }
 }
 
@@ -72,9 +72,9 @@ TEST(CardPrinter, RibbonWithoutRowFailsAndStoresNothing) {
     TestJob tj(120, {{"Rbn", 3}});
     Open<PrinterVela> seq(tj.Info());
     auto page = std::make_unique<xImage>();
-    LogCapture errors(zvlog::kError);
+    LogCapture log;
     EXPECT_FALSE(seq.SetRibbon(page.get()));  // the caller keeps the page
-    EXPECT_EQ(errors.Count("Create ribbon failed"), 1);
+    EXPECT_EQ(Count(log, "LOG_ERROR Create ribbon failed"), 1);
     EXPECT_EQ(seq.Slot(CardPrinter::FRONT), nullptr);
     EXPECT_EQ(seq.Slot(CardPrinter::BACK), nullptr);
 }
@@ -93,10 +93,10 @@ TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
         seq.SetJobInfo(AtPage(job, 2));
         ASSERT_TRUE(seq.SetRibbon(WhitePage()));
         EXPECT_NE(seq.Slot(CardPrinter::BACK), nullptr);
-        EXPECT_EQ(log.Count("Delete rbnType"), 0);
+        EXPECT_EQ(Count(log, "Delete rbnType"), 0);
     }
     int front = -1, back = -1, n = 0;
-    for (const std::string& line : log.Lines()) {
+    for (const std::string& line : log.lines) {
         if (line.find("Delete rbnType front") != std::string::npos)
             front = n;
         if (line.find("Delete rbnType back") != std::string::npos)
@@ -111,7 +111,7 @@ TEST(CardPrinter, SequencerWithoutPagesDeletesNothing) {
     TestJob tj(120, {});
     LogCapture log;
     { PrinterVela seq(tj.Info()); }
-    EXPECT_EQ(log.Count("Delete"), 0);
+    EXPECT_EQ(Count(log, "Delete"), 0);
 }
 
 }  // namespace

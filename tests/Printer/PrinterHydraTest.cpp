@@ -83,9 +83,9 @@ TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
         const JobInfo& job = tj.Info();
         RecordingTransport t(job.Printer());
         Open<PrinterHydra> seq(job);
-        LogCapture warnings(zvlog::kWarn);
+        LogCapture log;
         EXPECT_TRUE(PrintCard(seq, job, t, true, true, true, true));
-        EXPECT_EQ(warnings.Count("rewritable area of a split duplex card is not written"),
+        EXPECT_EQ(Count(log, "LOG_WARN The rewritable area of a split duplex card is not written"),
                   backArea == 0 ? 1 : 0);
     }
 }

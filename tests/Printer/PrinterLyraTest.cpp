@@ -59,12 +59,12 @@ TEST(PrinterLyra, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
     EXPECT_TRUE(seq.Print());
     EXPECT_TRUE(t.Bytes().empty());
 
-    LogCapture warnings(zvlog::kWarn);
+    LogCapture log;
     seq.SetJobInfo(AtPage(job, 2));
     seq.Put(CardPrinter::BACK, Side("B"));
     EXPECT_TRUE(seq.Print());
     EXPECT_EQ(Tokens(t), kCard);
-    EXPECT_EQ(warnings.Count("Back page 2 of a rewritable card is not printed"), 1);
+    EXPECT_EQ(Count(log, "LOG_WARN Back page 2 of a rewritable card is not printed"), 1);
 }
 
 TEST(PrinterLyra, FailingSideEndsTheCardBeforeCardOut) {

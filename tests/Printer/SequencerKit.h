@@ -10,9 +10,9 @@
 
 #include "CommandTokens.h"
 #include "Job/JobInfo.h"
-#include "Log/Logger.h"
 #include "Printer/CardPrinter.h"
 #include "Ribbon/RbnType.h"
+#include "support/LogCapture.h"
 #include "support/RecordingTransport.h"
 #include "support/TestJob.h"
 
@@ -107,27 +107,12 @@ inline std::vector<std::string> Tokens(const RecordingTransport& transport) {
     return CommandTokens(transport.Decode());
 }
 
-// Collects the text of every log line at or above `level` while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(int level = zvlog::kDebug) {
-        zvlog::Manager::Instance().SetObserver([this, level](int l, const std::string& line) {
-            if (l >= level)
-                m_lines.push_back(line);
-        });
-    }
-    ~LogCapture() { zvlog::Manager::Instance().SetObserver(nullptr); }
-    // Lines that contain `text`.
-    int Count(const std::string& text) const {
-        int n = 0;
-        for (const std::string& line : m_lines)
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    std::vector<std::string> m_lines;
-};
+// Lines of `log` that hold `text`.
+inline int Count(const LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : log.lines)
+        n += line.find(text) != std::string::npos;
+    return n;
+}
 
 }  // namespace seqkit
