@@ -1,15 +1,16 @@
 #!/bin/bash
 # Prints the sample card through the real CUPS filter chain into a stream file, with no
-# scheduler: cupsfilter runs CUPS's filters and ours from a private server folder.
+# scheduler: cupsfilter runs CUPS's filters and ours from a private server folder. Then
+# zavcp-inspect lists the stream and draws its panels.
 #
-# Usage: demo.sh FILTER PPD DOCUMENT OUTPUT_DIR [ZAVCP_INSPECT]
+# Usage: demo.sh FILTER PPD DOCUMENT ZAVCP_INSPECT OUTPUT_DIR
 set -eu -o pipefail
 
 FILTER=$1
 PPD=$2
 DOCUMENT=$3
-OUT=$4
-INSPECT=${5:-}
+INSPECT=$4
+OUT=$5
 LOG=/tmp/zv_log/cp.log
 SERVERBIN=$(cups-config --serverbin)
 
@@ -40,12 +41,10 @@ flock -u 9
 echo "Printer stream: $OUT/card.zav ($(stat -c %s "$OUT/card.zav") bytes)"
 echo "Filter log:     $OUT/filter.log (copied from $LOG)"
 echo "Filter chain:   $OUT/chain.log (the filters' messages, PAGE: and ERROR: lines)"
-if [ -n "$INSPECT" ]; then
-    mkdir -p "$OUT/preview"
-    if ! "$INSPECT" --png "$OUT/preview" "$OUT/card.zav" >"$OUT/listing.txt"; then
-        echo "zavcp-inspect found faults in the stream: see $OUT/listing.txt" >&2
-        exit 1
-    fi
-    echo "Listing:        $OUT/listing.txt"
-    echo "Previews:       $OUT/preview/"
+mkdir -p "$OUT/preview"
+if ! "$INSPECT" --png "$OUT/preview" "$OUT/card.zav" >"$OUT/listing.txt"; then
+    echo "zavcp-inspect found faults in the stream: see $OUT/listing.txt" >&2
+    exit 1
 fi
+echo "Listing:        $OUT/listing.txt"
+echo "Previews:       $OUT/preview/ (each panel, and the card side as printed)"

@@ -7,7 +7,8 @@
 #
 # Usage: e2e.sh STAGE FILTER BACKEND CASE
 # Environment: E2E_PDF, E2E_PDF2 (front and back), E2E_PNG: the documents to print;
-# E2E_KEEP=1 keeps the temporary folder.
+# E2E_INSPECT: zavcp-inspect, which must find every printed stream sound; E2E_KEEP=1
+# keeps the temporary folder.
 set -u -o pipefail
 
 STAGE=$1
@@ -209,6 +210,10 @@ print_card() {
     [ -f "$T/out/$queue/job-$job.bin" ] || fail "the printer got nothing for job $job"
     if listing "$queue" "$job" | grep -q 'problem='; then
         fail "the stream of job $job does not decode: $(listing "$queue" "$job" | grep 'problem=' | head -3)"
+    fi
+    if [ -n "${E2E_INSPECT:-}" ] && [ -s "$T/out/$queue/job-$job.bin" ] &&
+        ! "$E2E_INSPECT" --model "$model" "$T/out/$queue/job-$job.bin" >"$T/out/$queue/job-$job.inspect"; then
+        fail "zavcp-inspect finds faults in job $job: $(grep -E 'ERROR|not ejected' "$T/out/$queue/job-$job.inspect" | head -3)"
     fi
     echo "$job"
 }
