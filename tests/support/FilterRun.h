@@ -49,6 +49,10 @@ struct FilterRun {
     // SIGTERM once this text is in the log, or this many ms after the start.
     std::string termAfterLog;
     int termAfterMs = -1;
+    // Keeps standard input open after `input` until the SIGTERM has been sent, then writes
+    // this and closes it: the filter cannot read past `input` before it is cancelled.
+    bool holdInputUntilTerm = false;
+    std::string inputAfterTerm;
     int timeoutMs = 60000;
     std::string filter = ZAVCP_FILTER_PATH;
 
