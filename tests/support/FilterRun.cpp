@@ -238,6 +238,7 @@ FilterResult FilterRun::RunOnce() const {
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
     result.log = ChildLog(pid);
-    result.logShared = LogShared(pid);
+    // Every run logs its start, unless something removed or replaced the file meanwhile.
+    result.logShared = result.log.empty() || LogShared(pid);
     return result;
 }

@@ -15,8 +15,9 @@ struct FilterResult {
     std::string out;  // standard output, unless the caller supplied its own descriptor
     std::string err;
     std::string log;  // the child's lines of the log file after the run
-    // Another filter wrote to the same log file meanwhile (test runs of other builds on the
-    // machine); Run() tries again a few times before it reports this.
+    // Another filter wrote to the same log file meanwhile, or the child's lines are gone
+    // (test runs of other builds on the machine); Run() tries again a few times before it
+    // reports this.
     bool logShared = false;
 };
 
