@@ -1,5 +1,6 @@
 // Process entry of the CUPS filter.
 #include <csignal>
+#include <cstdio>
 
 #include "Log/Logger.h"
 #include "RasterProc.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     RasterProc* proc = RasterProc::CreateInstance(argc, argv, &Canceled);
     if (proc == nullptr) {
         LOGD("Create RasterProc instance failed!!");
+        fprintf(stderr, "ERROR: Create RasterProc instance failed\n");
         return 1;
     }
     proc->Process();

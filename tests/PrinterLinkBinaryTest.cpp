@@ -165,6 +165,10 @@ TEST_F(PrinterLinkBinary, PrinterThatStopsAnsweringEndsTheJob) {
         EXPECT_EQ(r.log.find("Start Page 2"), std::string::npos) << c.what;
         EXPECT_NE(r.log.find("Receive data failed (cupsBackChannelRead failed)"), std::string::npos)
             << c.what;
+        if (!c.pageOne) {
+            EXPECT_EQ(printer.Commands(), std::vector<Command>(c.requests, Command::GetStatus))
+                << c.what;
+        }
     }
 }
 

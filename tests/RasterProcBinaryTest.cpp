@@ -1,14 +1,10 @@
 // End-to-end runs of the built filter on generated raster input.
-#include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "support/FilterRun.h"
 #include "support/PpdWriter.h"
@@ -170,8 +166,16 @@ TEST_F(RasterProcBinary, ThreePageJobLogsEveryPageHeaderAndFinishes) {
     EXPECT_EQ(r.log.find("No pages were found."), std::string::npos);
 }
 
+// The rest of the stream is held back until the filter has been sent SIGTERM, so the signal
+// arrives between the pages whatever the machine's load.
 TEST_F(RasterProcBinary, SigtermBetweenPagesStopsBeforeTheNextHeader) {
-    FilterRun run = Job({RasterPage(), RasterPage(), RasterPage()});
+    const std::string one = RasterStream({RasterPage()});
+    const std::string three = RasterStream({RasterPage(), RasterPage(), RasterPage()});
+    ASSERT_EQ(three.compare(0, one.size(), one), 0);
+    FilterRun run = Job({});
+    run.input = one;
+    run.holdInputUntilTerm = true;
+    run.inputAfterTerm = three.substr(one.size());
     run.termAfterLog = "Finished page 1 ";
     FilterResult r = run.Run();
     // A cancelled job is not a failed one; the card of page 1 was printed.
@@ -179,52 +183,19 @@ TEST_F(RasterProcBinary, SigtermBetweenPagesStopsBeforeTheNextHeader) {
     EXPECT_EQ(r.err, "PAGE: 1 1\n");
     EXPECT_NE(r.out, "");
     EXPECT_NE(r.log.find("Finished page 1 "), std::string::npos);
-    EXPECT_EQ(r.log.find("Start Page 3 "), std::string::npos);
+    EXPECT_EQ(r.log.find("Start Page 2 "), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("EndDoc out and finish job"), std::string::npos);
-}
-
-// Whether `pid` is a child of this test process (the log file is shared with other runs).
-bool IsOurChild(pid_t pid) {
-    std::istringstream stat(ReadFile("/proc/" + std::to_string(pid) + "/stat"));
-    std::string field;
-    for (int i = 0; i < 4 && stat >> field; ++i) {
-    }
-    return strtol(field.c_str(), nullptr, 10) == getpid();
 }
 
 // CUPS cancels a job by stopping every filter of it: the raster stream then breaks off too.
 TEST_F(RasterProcBinary, SigtermDuringAPageReadIsACancelNotAFailure) {
-    int feed[2];
-    ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
     std::string stream = RasterStream({RasterPage()});
-    // The header and a part of the pixels.
-    ASSERT_EQ(write(feed[1], stream.data(), stream.size() / 2),
-              static_cast<ssize_t>(stream.size() / 2));
-    unlink(kFilterLogPath);
-    std::thread upstream([&feed] {
-        // Once the filter reads the page, cancel it and then break off the stream, as the
-        // spooler does: the signal is pending before the read can see the end.
-        const std::regex pageProc(R"(\[(\d+)\] LOG_DEBUG PageProc method in\.)");
-        pid_t filter = 0;
-        while (filter == 0) {
-            std::string log = ReadFile(kFilterLogPath);
-            for (std::sregex_iterator it(log.begin(), log.end(), pageProc), end; it != end; ++it) {
-                pid_t pid = static_cast<pid_t>(std::stoi((*it)[1].str()));
-                if (IsOurChild(pid))
-                    filter = pid;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(filter, SIGTERM);
-        close(feed[1]);
-    });
-    FilterRun run;
-    run.args = JobArgs();
-    run.ppd = ppd;
-    run.stdinFd = feed[0];
+    FilterRun run = Job({});
+    // The header and a part of the pixels; the stream ends once the filter is cancelled.
+    run.input = stream.substr(0, stream.size() / 2);
+    run.holdInputUntilTerm = true;
+    run.termAfterLog = "PageProc method in.";
     FilterResult r = run.Run();
-    upstream.join();
-    close(feed[0]);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.log.find("cupsRasterReadPixels error."), std::string::npos) << r.log;
@@ -267,14 +238,20 @@ TEST_F(RasterProcBinary, FailingPageEndsTheJobWithExitStatusOne) {
 }
 
 TEST_F(RasterProcBinary, SymlinkAtTheLogPathIsNotFollowed) {
-    mkdir("/tmp/zv_log", 0755);
     std::string victim = kDir + "/victim.txt";
     ASSERT_TRUE(WritePpd(victim, 0, {}));
     std::string before = ReadFile(victim);
-    unlink(kFilterLogPath);
-    ASSERT_EQ(symlink(victim.c_str(), kFilterLogPath), 0);
-    FilterResult r = Job({RasterPage()}).Run();
-    unlink(kFilterLogPath);
+    // Other builds' filters on this machine use the log path too: plant the link under
+    // their lock.
+    FilterResult r;
+    {
+        LogFileLock lock;
+        mkdir("/tmp/zv_log", 0755);
+        unlink(kFilterLogPath);
+        ASSERT_EQ(symlink(victim.c_str(), kFilterLogPath), 0);
+        r = Job({RasterPage()}).RunOnce();
+        unlink(kFilterLogPath);
+    }
     // The job runs without a log file.
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "PAGE: 1 1\n");

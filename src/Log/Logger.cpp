@@ -1,6 +1,8 @@
 #include "Log/Logger.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -150,7 +152,13 @@ bool Manager::Start() {
     }
     OpenLocked();
     m_running = true;
+    // The thread inherits a mask that blocks every signal, so SIGTERM always lands on the
+    // thread doing the job and interrupts what that thread waits for.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
     m_flusher = std::thread(&Manager::FlushLoop, this);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return true;
 }
 

@@ -170,8 +170,9 @@ FilterResult FilterRun::RunOnce() const {
     int outFd = outPipe[0];
     int errFd = errPipe[0];
     fcntl(inFd, F_SETFL, O_NONBLOCK);
+    std::string feed = input;
     size_t written = 0;
-    if (input.empty() || stdinFd >= 0) {
+    if (stdinFd >= 0) {
         close(inFd);
         inFd = -1;
     }
@@ -191,10 +192,15 @@ FilterResult FilterRun::RunOnce() const {
              (!termAfterLog.empty() && ChildLog(pid).find(termAfterLog) != std::string::npos))) {
             kill(pid, SIGTERM);
             termSent = true;
+            feed += inputAfterTerm;
+        }
+        if (inFd >= 0 && written == feed.size() && (!holdInputUntilTerm || termSent)) {
+            close(inFd);
+            inFd = -1;
         }
         pollfd fds[3];
         nfds_t n = 0;
-        if (inFd >= 0)
+        if (inFd >= 0 && written < feed.size())
             fds[n++] = {inFd, POLLOUT, 0};
         if (outFd >= 0)
             fds[n++] = {outFd, POLLIN, 0};
@@ -206,10 +212,10 @@ FilterResult FilterRun::RunOnce() const {
             if (fds[i].revents == 0)
                 continue;
             if (fds[i].fd == inFd) {
-                ssize_t k = write(inFd, input.data() + written, input.size() - written);
+                ssize_t k = write(inFd, feed.data() + written, feed.size() - written);
                 if (k > 0)
                     written += static_cast<size_t>(k);
-                if ((k < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+                if (k < 0 && errno != EAGAIN && errno != EINTR) {
                     close(inFd);
                     inFd = -1;
                 }
@@ -232,6 +238,7 @@ FilterResult FilterRun::RunOnce() const {
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
     result.log = ChildLog(pid);
-    result.logShared = LogShared(pid);
+    // Every run logs its start, unless something removed or replaced the file meanwhile.
+    result.logShared = result.log.empty() || LogShared(pid);
     return result;
 }

@@ -15,8 +15,9 @@ struct FilterResult {
     std::string out;  // standard output, unless the caller supplied its own descriptor
     std::string err;
     std::string log;  // the child's lines of the log file after the run
-    // Another filter wrote to the same log file meanwhile (test runs of other builds on the
-    // machine); Run() tries again a few times before it reports this.
+    // Another filter wrote to the same log file meanwhile, or the child's lines are gone
+    // (test runs of other builds on the machine); Run() tries again a few times before it
+    // reports this.
     bool logShared = false;
 };
 
@@ -49,6 +50,10 @@ struct FilterRun {
     // SIGTERM once this text is in the log, or this many ms after the start.
     std::string termAfterLog;
     int termAfterMs = -1;
+    // Keeps standard input open after `input` until the SIGTERM has been sent, then writes
+    // this and closes it: the filter cannot read past `input` before it is cancelled.
+    bool holdInputUntilTerm = false;
+    std::string inputAfterTerm;
     int timeoutMs = 60000;
     std::string filter = ZAVCP_FILTER_PATH;
 
