@@ -251,15 +251,16 @@ unsigned NearestEntry(const std::vector<xRgbQuad>& pal, const unsigned char* bgr
 }  // namespace
 
 // Re-samples in place to width x height (same depth, palette kept) with method 6 (Lanczos) or
-// 7 (box), area means where a factor exceeds 1; one new buffer. Always true; zero or oversized
-// targets leave the image unchanged.
+// 7 (box), area means where a factor exceeds 1; one new buffer. Always true; a size that Create
+// refuses leaves the image empty.
 bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod method) {
-    if (IsEmpty() || (width == m_width && height == m_height) || width == 0 || height == 0) {
+    if (IsEmpty() || (width == m_width && height == m_height)) {
         return true;
     }
     xImage dst;
     dst.Create(width, height, m_bpp);
     if (dst.IsEmpty()) {
+        Swap(dst);
         return true;
     }
     dst.m_palette = m_palette;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Image/ximage.h"
@@ -89,14 +90,18 @@ TEST(Resample, WorkedValues) {
     }
 }
 
-TEST(Resample, SameSizeOrNoSizeChangesNothing) {
+TEST(Resample, SameSizeChangesNothingAndNoSizeEmpties) {
     xImage img;
     Gray(img, 2, 1, {10, 20});
     const unsigned char* before = img.GetBits();
     EXPECT_TRUE(img.Resample(2, 1, IM_LANCZOS));
     EXPECT_EQ(img.GetBits(), before);
-    EXPECT_TRUE(img.Resample(0, 5, IM_BOX));
-    EXPECT_EQ(Levels(img), (std::vector<unsigned>{10, 20}));
+    // The image is replaced by what Create makes of the size: nothing.
+    for (auto [w, h] : {std::pair{0u, 5u}, {5u, 0u}, {70000u, 70000u}}) {
+        Gray(img, 2, 1, {10, 20});
+        EXPECT_TRUE(img.Resample(w, h, IM_BOX));
+        EXPECT_TRUE(img.IsEmpty()) << w << "x" << h;
+    }
     xImage empty;
     EXPECT_TRUE(empty.Resample(4, 4, IM_BOX));
     EXPECT_TRUE(empty.IsEmpty());
