@@ -1,3 +1,4 @@
+// Ink planes, valid areas, mask fills, shifts and row packing.
 #include <algorithm>
 #include <cstring>
 #include <limits>
