@@ -1,17 +1,19 @@
 #!/bin/bash
 # End-to-end cases with the real CUPS scheduler, run as a private instance: its own
-# ServerRoot, spool and logs in a temporary folder, a free loopback port, the installed
-# PPDs and filter of a staged DESTDIR tree, and the test backend as the printer. The
-# scheduler is stopped at the end whatever happens, and every wait is bounded.
+# ServerRoot, spool and logs in a temporary folder, a free loopback port, the PPDs and
+# configuration folders of a staged DESTDIR install with a filter built for that tree, and
+# the test backend as the printer. The scheduler is stopped at the end whatever happens,
+# and every wait is bounded.
 #
-# Usage: e2e.sh STAGE BACKEND CASE
+# Usage: e2e.sh STAGE FILTER BACKEND CASE
 # Environment: E2E_PDF, E2E_PDF2 (front and back), E2E_PNG: the documents to print;
 # E2E_KEEP=1 keeps the temporary folder.
 set -u -o pipefail
 
 STAGE=$1
-BACKEND=$2
-CASE=$3
+FILTER=$2
+BACKEND=$3
+CASE=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
 SERVERBIN=$(cups-config --serverbin)
 T=""
@@ -72,7 +74,7 @@ make_instance() {
     local d f
     for d in cgi-bin daemon driver monitor notifier; do ln -s "$SERVERBIN/$d" "$T/bin/$d"; done
     for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$T/bin/filter/"; done
-    ln -sf "$STAGE$SERVERBIN/filter/rastertozavcp" "$T/bin/filter/rastertozavcp"
+    ln -sf "$FILTER" "$T/bin/filter/rastertozavcp"
     # Owner-only permissions make the scheduler run it as root, so it may write anywhere.
     install -m 0700 "$BACKEND" "$T/bin/backend/zavtest"
     for d in /usr/share/cups/*; do
@@ -125,6 +127,12 @@ EOF
         cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" </dev/null \
             >>"$T/log/cupsd.out" 2>&1 &
         CUPSD_PID=$!
+        # Should this script be killed outright (a test time-out), the scheduler still ends.
+        (
+            while kill -0 $$ 2>/dev/null; do sleep 1; done
+            kill "$CUPSD_PID" 2>/dev/null
+            [ "${E2E_KEEP:-0}" = 1 ] || { sleep 2; rm -rf "$T"; }
+        ) </dev/null >/dev/null 2>&1 &
         local deadline=$((SECONDS + 20))
         # A scheduler that cannot listen on the port ends; then another port is tried.
         while kill -0 "$CUPSD_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
@@ -159,7 +167,8 @@ job_attr() {
         sed -n "s/^ *$2 ([^)]*) = //p"
 }
 
-job_done() { [[ $(job_attr "$1" job-state) =~ ^(completed|aborted|canceled)$ ]]; }
+# A job whose filter fails is stopped, not aborted: it waits for the user to restart it.
+job_done() { [[ $(job_attr "$1" job-state) =~ ^(completed|aborted|canceled|processing-stopped)$ ]]; }
 
 # wait_job ID [SECONDS]: prints the job's final state.
 wait_job() {
@@ -189,22 +198,24 @@ case_lpinfo() {
     done
 }
 
-# A document goes through CUPS's filters and ours to the printer.
-case_pdf() {
-    add_queue card 120
-    local job
-    job=$(submit card "$E2E_PDF") || exit 1
+# print_card QUEUE MODEL FILE [lp options...]: makes the queue, prints the file and prints
+# the id of the job, which must complete with a stream that decodes without a problem.
+print_card() {
+    local queue=$1 model=$2 file=$3 job
+    shift 3
+    add_queue "$queue" "$model"
+    job=$(submit "$queue" "$file" "$@") || exit 1
     expect_completed "$job"
-    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
+    [ -f "$T/out/$queue/job-$job.bin" ] || fail "the printer got nothing for job $job"
+    if listing "$queue" "$job" | grep -q 'problem='; then
+        fail "the stream of job $job does not decode: $(listing "$queue" "$job" | grep 'problem=' | head -3)"
+    fi
+    echo "$job"
 }
 
-case_png() {
-    add_queue card 120
-    local job
-    job=$(submit card "$E2E_PNG") || exit 1
-    expect_completed "$job"
-    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
-}
+# A document goes through CUPS's filters and ours to the printer.
+case_pdf() { print_card card 120 "$E2E_PDF" >/dev/null; }
+case_png() { print_card card 120 "$E2E_PNG" >/dev/null; }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
 # Every run of the filter on this machine logs to the one file: hold the tests' lock on it.
