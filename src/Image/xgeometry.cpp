@@ -124,22 +124,18 @@ bool xImage::FlipVertical() {
 }
 
 // Centres the 8- or 24-bit image on a white width x height canvas, cropping or padding equally
-// (the odd pixel on the high side), never scaling; one new buffer. False for other depths; a
-// canvas size that Create refuses leaves the image empty.
+// (the odd pixel on the high side), never scaling; one new buffer. False for other depths.
 bool xImage::CenFormat(int width, int height) {
-    if (m_bpp != 8 && m_bpp != 24) {
+    if ((m_bpp != 8 && m_bpp != 24) || width <= 0 || height <= 0) {
         return false;
     }
+    const unsigned w = static_cast<unsigned>(width);
+    const unsigned h = static_cast<unsigned>(height);
     xImage canvas;
-    if (width > 0 && height > 0) {
-        canvas.Create(static_cast<unsigned>(width), static_cast<unsigned>(height), m_bpp);
-    }
+    canvas.Create(w, h, m_bpp);
     if (canvas.IsEmpty()) {
-        Swap(canvas);
-        return true;
+        return false;
     }
-    const unsigned w = canvas.m_width;
-    const unsigned h = canvas.m_height;
     const unsigned b = m_bpp / 8;
     const unsigned dy = (h > m_height ? h - m_height : 0) / 2;
     const unsigned dx = (w > m_width ? w - m_width : 0) / 2;

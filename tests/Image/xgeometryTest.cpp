@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "Image/ximage.h"
@@ -194,16 +193,6 @@ TEST(CenFormat, RefusesOtherDepthsAndKeepsTheImage) {
     }
     xImage empty;
     EXPECT_FALSE(empty.CenFormat(4, 4));
-}
-
-TEST(CenFormat, CanvasThatCannotBeMadeEmptiesTheImage) {
-    // The image takes the new canvas, and Create makes nothing of these sizes.
-    for (auto [w, h] : {std::pair{0, 4}, {4, -1}, {70000, 70000}}) {
-        xImage img;
-        Fill(img, kSmall, 24);
-        EXPECT_TRUE(img.CenFormat(w, h)) << w << "x" << h;
-        EXPECT_TRUE(img.IsEmpty()) << w << "x" << h;
-    }
 }
 
 }  // namespace
