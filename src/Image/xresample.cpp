@@ -251,16 +251,16 @@ unsigned NearestEntry(const std::vector<xRgbQuad>& pal, const unsigned char* bgr
 }  // namespace
 
 // Re-samples in place to width x height (same depth, palette kept) with method 6 (Lanczos) or
-// 7 (box), area means where a factor exceeds 1; one new buffer. Always true; a size that Create
-// refuses leaves the image empty.
+// 7 (box), area means where a factor exceeds 1; one new buffer. Always true; zero or oversized
+// targets (a resolution the model has no size for) leave the image unchanged rather than empty,
+// which would print a blank card.
 bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod method) {
-    if (IsEmpty() || (width == m_width && height == m_height)) {
+    if (IsEmpty() || (width == m_width && height == m_height) || width == 0 || height == 0) {
         return true;
     }
     xImage dst;
     dst.Create(width, height, m_bpp);
     if (dst.IsEmpty()) {
-        Swap(dst);
         return true;
     }
     dst.m_palette = m_palette;

@@ -90,17 +90,16 @@ TEST(Resample, WorkedValues) {
     }
 }
 
-TEST(Resample, SameSizeChangesNothingAndNoSizeEmpties) {
+TEST(Resample, SameSizeOrNoSizeChangesNothing) {
     xImage img;
     Gray(img, 2, 1, {10, 20});
     const unsigned char* before = img.GetBits();
     EXPECT_TRUE(img.Resample(2, 1, IM_LANCZOS));
     EXPECT_EQ(img.GetBits(), before);
-    // The image is replaced by what Create makes of the size: nothing.
-    for (auto [w, h] : {std::pair{0u, 5u}, {5u, 0u}, {70000u, 70000u}}) {
-        Gray(img, 2, 1, {10, 20});
+    // Sizes Create refuses keep the page rather than leave a blank card.
+    for (auto [w, h] : {std::pair{0u, 5u}, {0u, 0u}, {70000u, 70000u}}) {
         EXPECT_TRUE(img.Resample(w, h, IM_BOX));
-        EXPECT_TRUE(img.IsEmpty()) << w << "x" << h;
+        EXPECT_EQ(Levels(img), (std::vector<unsigned>{10, 20})) << w << "x" << h;
     }
     xImage empty;
     EXPECT_TRUE(empty.Resample(4, 4, IM_BOX));
