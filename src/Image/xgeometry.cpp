@@ -124,7 +124,8 @@ bool xImage::FlipVertical() {
 }
 
 // Centres the 8- or 24-bit image on a white width x height canvas, cropping or padding equally
-// (the odd pixel on the high side), never scaling; one new buffer. False for other depths.
+// (the odd pixel on the high side), never scaling; one new buffer. False for other depths, and
+// for a canvas that cannot be made (no standard size at the page's resolution): the page stays.
 bool xImage::CenFormat(int width, int height) {
     if ((m_bpp != 8 && m_bpp != 24) || width <= 0 || height <= 0) {
         return false;

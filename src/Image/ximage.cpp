@@ -24,6 +24,8 @@ unsigned xImage::PitchFor(unsigned width, unsigned bpp) {
     return static_cast<unsigned>(((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4);
 }
 
+// A zero-filled image at the rounded depth (grey palette up to 8 bits); empty for a zero or
+// oversized request. Always true.
 bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
     m_bits.clear();
     m_bits.shrink_to_fit();
@@ -138,6 +140,8 @@ bool xImage::IsIdentityGrayPalette() const {
     return true;
 }
 
+// Recreates `target` at this size and depth (grey palette, not this one) and copies the
+// pixels when asked; false for a null target.
 bool xImage::CopyTo(xImage* target, bool copyPixels) const {
     if (!target) {
         return false;

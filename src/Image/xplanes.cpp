@@ -1,3 +1,4 @@
+// Ink planes, valid areas, mask fills, shifts and row packing.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -249,7 +250,7 @@ bool xImage::EnlargeWhite(int radius, unsigned char value) {
                 const uint8_t right = x + 1 < w ? row[x + 1] : row[x];
                 bool edge =
                     (up[x] == other) | (down[x] == other) | (left == other) | (right == other);
-                d[x] = (row[x] != other) & edge ? 0 : d[x];
+                d[x] = ((row[x] != other) & edge) ? 0 : d[x];
             }
         },
         [&](unsigned y, const auto* d, unsigned reach) {

@@ -252,7 +252,8 @@ unsigned NearestEntry(const std::vector<xRgbQuad>& pal, const unsigned char* bgr
 
 // Re-samples in place to width x height (same depth, palette kept) with method 6 (Lanczos) or
 // 7 (box), area means where a factor exceeds 1; one new buffer. Always true; zero or oversized
-// targets leave the image unchanged.
+// targets (a resolution the model has no size for) leave the image unchanged rather than empty,
+// which would print a blank card.
 bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod method) {
     if (IsEmpty() || (width == m_width && height == m_height) || width == 0 || height == 0) {
         return true;

@@ -84,14 +84,17 @@ bool ApplyToneTable(xImage& img, int brightness, int contrast) {
 
 }  // namespace
 
+// Adds `value` to every level through the tone table; false when empty.
 bool xImage::AdjustBrightness(int value) {
     return ApplyToneTable(*this, value, 0);
 }
 
+// Stretches (value > 0) or compresses levels about 128 through the tone table; false when empty.
 bool xImage::AdjustContrast(int value) {
     return ApplyToneTable(*this, 0, value);
 }
 
+// The saturation change below under the name the renderers use.
 bool xImage::AdjustSaturate(int value) {
     return FreeImage_AdjustSaturate(value);
 }

@@ -195,4 +195,15 @@ TEST(CenFormat, RefusesOtherDepthsAndKeepsTheImage) {
     EXPECT_FALSE(empty.CenFormat(4, 4));
 }
 
+TEST(CenFormat, CanvasThatCannotBeMadeKeepsThePage) {
+    // 0 x 0 is the standard size of a page whose resolution the model has no size for; an
+    // empty result would go on as a blank card.
+    for (auto [w, h] : {std::pair{0, 0}, {4, -1}, {70000, 70000}}) {
+        xImage img;
+        Fill(img, kSmall, 24);
+        EXPECT_FALSE(img.CenFormat(w, h)) << w << "x" << h;
+        EXPECT_EQ(Read(img), kSmall) << w << "x" << h;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Image/ximage.h"
@@ -95,8 +96,11 @@ TEST(Resample, SameSizeOrNoSizeChangesNothing) {
     const unsigned char* before = img.GetBits();
     EXPECT_TRUE(img.Resample(2, 1, IM_LANCZOS));
     EXPECT_EQ(img.GetBits(), before);
-    EXPECT_TRUE(img.Resample(0, 5, IM_BOX));
-    EXPECT_EQ(Levels(img), (std::vector<unsigned>{10, 20}));
+    // Sizes Create refuses keep the page rather than leave a blank card.
+    for (auto [w, h] : {std::pair{0u, 5u}, {0u, 0u}, {70000u, 70000u}}) {
+        EXPECT_TRUE(img.Resample(w, h, IM_BOX));
+        EXPECT_EQ(Levels(img), (std::vector<unsigned>{10, 20})) << w << "x" << h;
+    }
     xImage empty;
     EXPECT_TRUE(empty.Resample(4, 4, IM_BOX));
     EXPECT_TRUE(empty.IsEmpty());

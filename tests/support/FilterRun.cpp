@@ -89,7 +89,8 @@ std::string ChildLog(pid_t pid) {
 }
 
 // Whether another filter wrote into the log file during the run (it may have emptied it and
-// so erased the child's lines).
+// so erased the child's lines). A log without any line of the child's counts too: the other
+// writer may have emptied it and not written yet.
 bool LogShared(pid_t pid) {
     struct stat st;
     if (lstat(kFilterLogPath, &st) != 0 || !S_ISREG(st.st_mode))
@@ -97,11 +98,13 @@ bool LogShared(pid_t pid) {
     char tag[32];
     snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
     std::istringstream log(ReadFile(kFilterLogPath));
+    bool own = false;
     for (std::string line; std::getline(log, line);) {
         if (line.find(tag) == std::string::npos)
             return true;
+        own = true;
     }
-    return false;
+    return !own;
 }
 
 void Drain(int& fd, std::string& sink) {
