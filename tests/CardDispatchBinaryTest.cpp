@@ -314,6 +314,22 @@ TEST(CardDispatchBinary, MissingReplyAfterTheFrontsTransferEndsTheCard) {
                         "Panel:Cyan", "Transfer0"}));
 }
 
+// The front-only card printed at the end of the job fails the job like any other card.
+TEST(CardDispatchBinary, FailingPendingCardFailsTheJob) {
+    PrinterScript script;
+    // Silent from the card of page 3 on: the status check, card 1 and the check after it.
+    // The final status check still goes out after the failed card.
+    script.silentAfter = 10;
+    PrinterEmulator printer(240, script);
+    FilterResult r =
+        printer.Run(Job(240, {{"Rbn", "0"}, {"DualSidePrinting", "1"}, {"Bidi", "1"}}, "iwi"));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, PageLines({1, 2}) + "ERROR: The card of page 3 could not be printed.\n");
+    EXPECT_EQ(CommandTokens(printer.Events()),
+              (Tokens_t{"GetStatus", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta",
+                        "Panel:Cyan", "Transfer0", "Out", "CardType1", "GetStatus", "Feed", "GetStatus"}));
+}
+
 // The extended frames of model 241 are numbered through the whole job.
 TEST(CardDispatchBinary, ExtendedFramesAreNumberedAcrossCards) {
     FilterResult r = Job(241, {{"Rbn", "0"}}, "iw").Run();
