@@ -14,7 +14,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 300
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps test bench fuzz clean
+.PHONY: all deps test bench fuzz fuzz-decoder clean
 
 all: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -54,6 +54,16 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target bmp_fuzzer
 	mkdir -p $(FUZZ_DIR)/corpus
 	cd $(FUZZ_DIR) && ./fuzz/bmp_fuzzer -max_total_time=$(FUZZ_TIME) corpus $(CURDIR)/fuzz/corpus
+
+# The command-stream decoder's fuzzer, in the same tree; seeds in fuzz/streams.
+fuzz-decoder:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVCP_FUZZ=ON -DZAVCP_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target decoder_fuzzer
+	mkdir -p $(FUZZ_DIR)/stream-corpus
+	cd $(FUZZ_DIR) && ./fuzz/decoder_fuzzer -max_total_time=$(FUZZ_TIME) stream-corpus \
+	    $(CURDIR)/fuzz/streams
 
 # The sample card through the real CUPS filter chain into build/release/demo/.
 demo: deps

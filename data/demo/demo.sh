@@ -42,7 +42,10 @@ echo "Filter log:     $OUT/filter.log (copied from $LOG)"
 echo "Filter chain:   $OUT/chain.log (the filters' messages, PAGE: and ERROR: lines)"
 if [ -n "$INSPECT" ]; then
     mkdir -p "$OUT/preview"
-    "$INSPECT" --png "$OUT/preview" "$OUT/card.zav" >"$OUT/listing.txt"
+    if ! "$INSPECT" --png "$OUT/preview" "$OUT/card.zav" >"$OUT/listing.txt"; then
+        echo "zavcp-inspect found faults in the stream: see $OUT/listing.txt" >&2
+        exit 1
+    fi
     echo "Listing:        $OUT/listing.txt"
     echo "Previews:       $OUT/preview/"
 fi

@@ -48,6 +48,7 @@ struct Job {
     cups_page_header2_t header{};
     JobInfo info;
     bool headerOk = false;
+    int landscape = 0;  // how CUPS turns a landscape document onto the portrait page
 };
 
 std::unique_ptr<Job> Decode(int model, const std::string& options = "", int page = 1) {
@@ -58,6 +59,7 @@ std::unique_ptr<Job> Decode(int model, const std::string& options = "", int page
     }
     auto job = std::make_unique<Job>();
     job->headerOk = cupsRasterInterpretPPD(&job->header, ppd.get(), 0, nullptr, nullptr) == 0;
+    job->landscape = ppd->landscape;
     job->info.Initialize(ppd.get(), "7");
     job->info.SetPage(page);
     job->info.SetHeader(&job->header);
@@ -132,6 +134,7 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
         auto job = Decode(row.model);
         ASSERT_TRUE(job);
         const JobInfo& info = job->info;
+        EXPECT_EQ(job->landscape, -90);
         EXPECT_EQ(info.Printer(), row.model);
         EXPECT_FALSE(info.ConfigFolder().empty());
         EXPECT_TRUE(info.IsSimplex());

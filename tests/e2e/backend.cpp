@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
         std::puts("direct zavtest \"Unknown\" \"zavcp test printer\"");
         return 0;
     }
+    // A reply written after the filter has gone must not end the printer.
+    std::signal(SIGPIPE, SIG_IGN);
     const char* uriEnv = std::getenv("DEVICE_URI");
     if ((argc != 6 && argc != 7) || uriEnv == nullptr) {
         std::fputs("ERROR: usage: zavtest job-id user title copies options [file]\n", stderr);

@@ -1,17 +1,19 @@
 #!/bin/bash
 # End-to-end cases with the real CUPS scheduler, run as a private instance: its own
-# ServerRoot, spool and logs in a temporary folder, a free loopback port, the installed
-# PPDs and filter of a staged DESTDIR tree, and the test backend as the printer. The
-# scheduler is stopped at the end whatever happens, and every wait is bounded.
+# ServerRoot, spool and logs in a temporary folder, a free loopback port, the PPDs and
+# configuration folders of a staged DESTDIR install with a filter built for that tree, and
+# the test backend as the printer. The scheduler is stopped at the end whatever happens,
+# and every wait is bounded.
 #
-# Usage: e2e.sh STAGE BACKEND CASE
+# Usage: e2e.sh STAGE FILTER BACKEND CASE
 # Environment: E2E_PDF, E2E_PDF2 (front and back), E2E_PNG: the documents to print;
 # E2E_KEEP=1 keeps the temporary folder.
 set -u -o pipefail
 
 STAGE=$1
-BACKEND=$2
-CASE=$3
+FILTER=$2
+BACKEND=$3
+CASE=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
 SERVERBIN=$(cups-config --serverbin)
 T=""
@@ -72,7 +74,7 @@ make_instance() {
     local d f
     for d in cgi-bin daemon driver monitor notifier; do ln -s "$SERVERBIN/$d" "$T/bin/$d"; done
     for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$T/bin/filter/"; done
-    ln -sf "$STAGE$SERVERBIN/filter/rastertozavcp" "$T/bin/filter/rastertozavcp"
+    ln -sf "$FILTER" "$T/bin/filter/rastertozavcp"
     # Owner-only permissions make the scheduler run it as root, so it may write anywhere.
     install -m 0700 "$BACKEND" "$T/bin/backend/zavtest"
     for d in /usr/share/cups/*; do
@@ -125,6 +127,12 @@ EOF
         cupsd -f -c "$T/etc/cupsd.conf" -s "$T/etc/cups-files.conf" </dev/null \
             >>"$T/log/cupsd.out" 2>&1 &
         CUPSD_PID=$!
+        # Should this script be killed outright (a test time-out), the scheduler still ends.
+        (
+            while kill -0 $$ 2>/dev/null; do sleep 1; done
+            kill "$CUPSD_PID" 2>/dev/null
+            [ "${E2E_KEEP:-0}" = 1 ] || { sleep 2; rm -rf "$T"; }
+        ) </dev/null >/dev/null 2>&1 &
         local deadline=$((SECONDS + 20))
         # A scheduler that cannot listen on the port ends; then another port is tried.
         while kill -0 "$CUPSD_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
@@ -159,7 +167,8 @@ job_attr() {
         sed -n "s/^ *$2 ([^)]*) = //p"
 }
 
-job_done() { [[ $(job_attr "$1" job-state) =~ ^(completed|aborted|canceled)$ ]]; }
+# A job whose filter fails is stopped, not aborted: it waits for the user to restart it.
+job_done() { [[ $(job_attr "$1" job-state) =~ ^(completed|aborted|canceled|processing-stopped)$ ]]; }
 
 # wait_job ID [SECONDS]: prints the job's final state.
 wait_job() {
@@ -189,21 +198,131 @@ case_lpinfo() {
     done
 }
 
-# A document goes through CUPS's filters and ours to the printer.
-case_pdf() {
-    add_queue card 120
-    local job
-    job=$(submit card "$E2E_PDF") || exit 1
+# print_card QUEUE MODEL FILE [lp options...]: makes the queue, prints the file and prints
+# the id of the job, which must complete with a stream that decodes without a problem.
+print_card() {
+    local queue=$1 model=$2 file=$3 job
+    shift 3
+    add_queue "$queue" "$model"
+    job=$(submit "$queue" "$file" "$@") || exit 1
     expect_completed "$job"
-    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
+    [ -f "$T/out/$queue/job-$job.bin" ] || fail "the printer got nothing for job $job"
+    if listing "$queue" "$job" | grep -q 'problem='; then
+        fail "the stream of job $job does not decode: $(listing "$queue" "$job" | grep 'problem=' | head -3)"
+    fi
+    echo "$job"
 }
 
-case_png() {
-    add_queue card 120
+# A document goes through CUPS's filters and ours to the printer.
+case_pdf() { print_card card 120 "$E2E_PDF" >/dev/null; }
+case_png() { print_card card 120 "$E2E_PNG" >/dev/null; }
+
+# The panels the printer received for job $2 on queue $1, in order, on one line.
+panels() { listing "$1" "$2" | sed -n 's/^ColorData \([^ ]*\) .*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
+# The commands received, by name, on one line.
+commands() { listing "$1" "$2" | cut -d' ' -f1 | tr '\n' ' ' | sed 's/ $//'; }
+
+expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
+
+case_ymcko_simplex_120() {
     local job
-    job=$(submit card "$E2E_PNG") || exit 1
-    expect_completed "$job"
-    [ -f "$T/out/card/job-$job.bin" ] || fail "the printer got nothing for job $job"
+    job=$(print_card card 120 "$E2E_PDF") || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort" "panels"
+    expect_eq "$(commands card "$job")" \
+        "FeedCard SetYMC ColorData ColorData ColorData SetK ColorData SetO ColorData OutCard" \
+        "commands"
+}
+
+case_duplex_122() {
+    local job
+    job=$(print_card card 122 "$E2E_PDF2" -o DualSidePrinting=Duplex) || exit 1
+    expect_eq "$(panels card "$job")" \
+        "Yellow Magenta Cyan Black OverCort Yellow Magenta Cyan Black OverCort" "panels"
+    expect_eq "$(commands card "$job" | grep -o -E 'FeedCard|ReverseCard|OutCard' | tr '\n' ' ')" \
+        "FeedCard ReverseCard OutCard " "card handling"
+}
+
+case_k_only_120() {
+    local job
+    job=$(print_card card 120 "$E2E_PDF" -o Rbn=K-Only) || exit 1
+    expect_eq "$(panels card "$job")" "Black" "panels"
+}
+
+# Retransfer: no overlay on 240, 600 dpi panels, a transfer per side, card type around.
+case_duplex_600dpi_240() {
+    local job
+    job=$(print_card card 240 "$E2E_PDF2" -o DualSidePrinting=Duplex) || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black Yellow Magenta Cyan Black" \
+        "panels"
+    expect_eq "$(commands card "$job" | tr ' ' '\n' | grep -v ColorData | tr '\n' ' ')" \
+        "FeedCard CardType Transfer ReverseCard Transfer OutCard CardType " "card handling"
+    local widths
+    widths=$(listing card "$job" | sed -n 's/^ColorData Yellow .* width=\([0-9]*\).*/\1/p' | sort -u)
+    expect_eq "$widths" "1324" "width of the colour panels"
+}
+
+case_extended_frames_241() {
+    local job
+    job=$(print_card card 241 "$E2E_PDF") || exit 1
+    [ -n "$(listing card "$job")" ] || fail "nothing printed"
+    # The area commands keep the basic frame; of them only the overlay's is sent here.
+    if listing card "$job" | grep -v '^SetO ' | grep -v -q ' extended'; then
+        fail "commands outside extended frames: $(listing card "$job" | grep -v ' extended' | head -3)"
+    fi
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort" "panels"
+}
+
+case_rewritable_121() {
+    local job
+    job=$(print_card card 121 "$E2E_PDF") || exit 1
+    expect_eq "$(commands card "$job")" \
+        "RWCardType RWCardInput RWCardOutput RWPrintTemperature RWContrast RWPrintSpeed RWErasingTemperature RWSerialStart RWSetCardSurface RWImageData RWEraseImageData RWCardOut" \
+        "commands"
+}
+
+# Nothing erased: the whole card is the colour area, and the rewritable bitmaps follow.
+case_both_areas_350() {
+    local job
+    job=$(print_card card 350 "$E2E_PDF" -o Erase=White) || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan Black OverCort WrBitMap ErBitMap" \
+        "panels"
+    commands card "$job" | grep -q 'RWEnter .*RWLeave' || fail "no rewritable settings block"
+}
+
+# The ISO erase mask keeps colour only at the contacts, which lie on the photo of the
+# landscape sample card: colour and overlay there, no black (the text is elsewhere).
+case_erase_mask_lies_on_the_card_350() {
+    local job
+    job=$(print_card card 350 "$E2E_PDF" -o Erase=ISO) || exit 1
+    expect_eq "$(panels card "$job")" "Yellow Magenta Cyan OverCort WrBitMap ErBitMap" "panels"
+}
+
+# A printer that never answers: the job fails and says why.
+case_silent_printer_bidi() {
+    add_queue card 120 silent
+    local job state message
+    job=$(submit card "$E2E_PDF" -o Bidi=True) || exit 1
+    state=$(wait_job "$job" 120) || exit 1
+    [[ $state =~ ^(aborted|processing-stopped)$ ]] || fail "job $job ended $state, not failed"
+    message=$(job_attr "$job" job-printer-state-message)
+    [ -n "$message" ] || fail "no state message tells why job $job failed"
+    grep -q -F "[Job $job] $message" "$T/log/error_log" ||
+        fail "the state message '$message' is not the filter's ERROR line"
+    grep -q -E "^E .*\[Job $job\] " "$T/log/error_log" || fail "the filter logged no ERROR line"
+}
+
+# One impression per card side: a duplex card counts two, a simplex card one.
+case_page_accounting() {
+    local duplex simplex
+    duplex=$(print_card duplex 122 "$E2E_PDF2" -o DualSidePrinting=Duplex) || exit 1
+    simplex=$(print_card simplex 120 "$E2E_PDF") || exit 1
+    expect_eq "$(job_attr "$duplex" job-impressions-completed)" 2 "impressions of the duplex card"
+    expect_eq "$(job_attr "$simplex" job-impressions-completed)" 1 "impressions of the simplex card"
+    # The scheduler writes one line per job with the total of its impressions.
+    expect_eq "$(sed -n "s/^duplex [^ ]* $duplex \[[^]]*\] total \([0-9]*\) .*/\1/p" "$T/log/page_log")" \
+        2 "page log of the duplex card"
+    expect_eq "$(sed -n "s/^simplex [^ ]* $simplex \[[^]]*\] total \([0-9]*\) .*/\1/p" "$T/log/page_log")" \
+        1 "page log of the simplex card"
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"

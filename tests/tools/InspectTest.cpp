@@ -424,6 +424,20 @@ TEST_F(InspectPictures, PanelNamesCannotLeaveTheFolder) {
     Read("card1-front-___x.png");
 }
 
+TEST(Inspect, StreamTextIsEscapedInBothListings) {
+    RecordingTransport t(PRINTER_ORCA, std::chrono::milliseconds(0));
+    const std::vector<unsigned char> k(4, 255);
+    t->wColor("a\"b\x01 c", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL,
+              PRINT_SIDE_DEFAULT);
+    EXPECT_TRUE(Has(Inspect(t.Bytes()).out, " panel=a\"b\\x01\\x20c width=4"))
+        << Inspect(t.Bytes()).out;
+    InspectOptions json;
+    json.json = true;
+    const std::string out = Inspect(t.Bytes(), json).out;
+    EXPECT_TRUE(Has(out, "\"params\": {\"panel\": \"a\\\"b\\u0001 c\", ")) << out;
+    EXPECT_TRUE(Has(out, "\"name\": \"a\\\"b\\u0001 c\"")) << out;
+}
+
 TEST(Inspect, CommandLine) {
     std::ostringstream out, err;
     const char* help[] = {"zavcp-inspect", "--help"};

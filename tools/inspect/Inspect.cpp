@@ -60,7 +60,8 @@ struct Extra {
     int width = 0;
     int height = 0;
     int bits = 0;
-    std::string png;  // picture file, name only
+    std::string png;    // picture file, name only
+    std::string noPng;  // why a picture was asked for but not drawn
 };
 
 struct Totals {
@@ -80,12 +81,12 @@ std::string Hex(const std::vector<unsigned char>& bytes) {
     return out;
 }
 
-// Stream text (panel names, card words) may hold any byte.
+// Stream text (panel names, card words) may hold any byte; a space would split its field.
 std::string Printable(const std::string& s) {
     std::string out;
     char b[8];
     for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
+        if (c > 0x20 && c < 0x7F && c != '\\') {
             out += static_cast<char>(c);
         } else {
             std::snprintf(b, sizeof b, "\\x%02X", c);
@@ -141,8 +142,7 @@ std::vector<Field> Fields(const Event& e, const Placement& where) {
     std::vector<Field> fields = Describe(e);
     // The extended turn frame carries no value; the card's sequence tells its kind.
     if (e.command == Command::ReverseCard && e.extended && where.card != 0)
-        fields.push_back(Field{"turn", where.turnsOver ? 0 : 1, true,
-                               where.turnsOver ? "turn-over" : "twice-transfer"});
+        fields.push_back(Field{"turn", 0, false, where.turnsOver ? "turn-over" : "twice-transfer"});
     return fields;
 }
 
@@ -178,6 +178,8 @@ public:
                         ", " + std::to_string(extra.bits) + (extra.bits == 1 ? " bit)" : " bits)");
             if (!extra.png.empty())
                 line += " -> " + extra.png;
+            if (!extra.noPng.empty())
+                line += " (no picture: " + extra.noPng + ")";
         }
         if (e.extended)
             line += "  frame " + std::to_string(e.frameNo) + ", header sum " +
@@ -253,6 +255,8 @@ public:
                       << ", \"bits\": " << extra.bits;
             if (!extra.png.empty())
                 m_out << ", \"png\": " << Json(extra.png);
+            if (!extra.noPng.empty())
+                m_out << ", \"noPicture\": " << Json(extra.noPng);
             m_out << "}";
         }
         if (e.extended)
@@ -281,10 +285,10 @@ public:
                   << ", \"ejected\": " << (c.ejected ? "true" : "false")
                   << ", \"problems\": " << c.problems << "}";
         }
-        m_out << "\n],\n\"commands_total\": " << totals.commands << ", \"bad\": " << totals.problems
-              << ", \"notEjected\": " << totals.notEjected
-              << ", \"ok\": " << (totals.problems == 0 && totals.notEjected == 0 ? "true" : "false")
-              << "}\n";
+        m_out << "\n],\n\"totals\": {\"commands\": " << totals.commands
+              << ", \"bad\": " << totals.problems << ", \"notEjected\": " << totals.notEjected
+              << "},\n\"ok\": "
+              << (totals.problems == 0 && totals.notEjected == 0 ? "true" : "false") << "}\n";
     }
 
 private:
@@ -345,18 +349,21 @@ private:
 
     void Panel(const Event& e, const Placement& where, const std::string& name, Extra& extra) {
         const Band band = PanelBand(e, m_area ? &*m_area : nullptr, Family());
-        extra.panel = true;
         extra.bytes = e.Param("size");
+        extra.panel = extra.bytes >= 0;  // a header too short to hold a size has none
         extra.bits =
             BandBits(static_cast<size_t>(std::max(0LL, extra.bytes)), band.width, band.rows);
         extra.width = band.width;
         extra.height = band.rows;
-        const bool complete = e.Ok() || e.problem == Problem::BadChecksum;
-        if (m_options.pngDir.empty() || m_failed || !complete || extra.bits == 0)
+        if (m_options.pngDir.empty() || m_failed)
             return;
+        // A bitmap with a wrong checksum still arrived whole and shows what was sent.
+        if (!e.Ok() && e.problem != Problem::BadChecksum) {
+            extra.noPng = "incomplete bitmap";
+            return;
+        }
         Plane plane;
-        std::string why;
-        if (!PlaceBand(e.bitmap.data(), e.bitmap.size(), band, plane, why))
+        if (!PlaceBand(e.bitmap.data(), e.bitmap.size(), band, plane, extra.noPng))
             return;
         if (where.card != m_sideCard || where.side != m_side)
             FlushSide();

@@ -14,6 +14,10 @@ constexpr int kDirectHeight = 1016;
 constexpr int kRetransferWidth = 1324;  // card at 600 dpi on the retransfer printers
 constexpr int kRetransferHeight = 2112;
 constexpr int kRewritableRows = 1016;
+// Beyond any card of these printers (at most 1324 columns, 4064 rows): a bound on what
+// garbage in a header can make us allocate.
+constexpr int kMaxCardWidth = 2048;
+constexpr int kMaxCardHeight = 8192;
 
 enum class Kind { Ink, Tint, Hatch };
 
@@ -134,6 +138,10 @@ bool PlaceBand(const unsigned char* data, size_t size, const Band& band, Plane& 
     if (bits == 0 || band.cardWidth < band.x + band.width ||
         band.cardHeight < band.top + band.rows) {
         why = "bitmap size does not fit the panel's geometry";
+        return false;
+    }
+    if (band.cardWidth > kMaxCardWidth || band.cardHeight > kMaxCardHeight) {
+        why = "panel lies beyond any card";
         return false;
     }
     out.width = band.cardWidth;

@@ -13,6 +13,7 @@ bool WritePng(const std::string& path, const Rgb& picture, std::string& error) {
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
+    image.flags = PNG_IMAGE_FLAG_FAST;  // pictures to look at, not to keep small
     if (picture.width <= 0 || picture.height <= 0 || picture.px.size() != PNG_IMAGE_SIZE(image)) {
         error = "empty or inconsistent picture";
         return false;

@@ -60,14 +60,6 @@ void AddLetter(std::vector<Field>& out, const Event& e, const char* key) {
 
 }  // namespace
 
-const char* RibbonWord(long long rbn) {
-    return Find(kRibbons, rbn);
-}
-
-const char* DpiWord(long long mode) {
-    return Find(kDpi, mode);
-}
-
 std::vector<Field> Describe(const Event& e) {
     std::vector<Field> out;
     switch (e.command) {

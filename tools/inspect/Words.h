@@ -18,8 +18,4 @@ struct Field {
 // The command's fields in wire order, named and worded for people.
 std::vector<Field> Describe(const zvdec::Event& e);
 
-// Names of the enumerations on the wire; null for a value without a name.
-const char* RibbonWord(long long rbn);
-const char* DpiWord(long long mode);
-
 }  // namespace zvinspect
