@@ -129,8 +129,8 @@ TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWhol
     const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable());
     std::vector<unsigned char> black(size_t{656} * 1016, 255);
     std::fill_n(black.begin(), size_t{656} * blank, 0);
-    EXPECT_TRUE(SameBytes(Find(events, "Black")->bitmap, black));
-    EXPECT_TRUE(SameBytes(Find(events, "WrBitMap")->bitmap,
+    EXPECT_TRUE(SameBytes(Panel(events, "Black")->bitmap, black));
+    EXPECT_TRUE(SameBytes(Panel(events, "WrBitMap")->bitmap,
                           std::vector<unsigned char>(size_t{82} * 1016, 0xFF)));
 }
 
