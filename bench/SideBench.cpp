@@ -1,14 +1,15 @@
 // One card side from raster bytes to the printer bytes on a null transport: renderer, YMCK
 // handler (planes, scaling, optional colour management) and the panel sends.
 //
-// The colour-managed cases read "sRGB.icc" and "cms.icc" from the model's configuration
-// folder and are skipped when they are not there; configure with -DZAVCP_CONFIG_ROOT=<dir> to
-// point the build at a folder that holds them.
+// The colour-managed cases read "sRGB.icc" and "cms.icc" from a scratch configuration root
+// that holds sRGB profiles under both names, as the installed placeholder profiles are.
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
+#include <lcms2.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -78,19 +79,38 @@ std::vector<unsigned char> RasterCard(unsigned width, unsigned height) {
     return bytes;
 }
 
-bool ProfilesPresent(const JobInfo& info) {
-    for (const char* name : {"sRGB.icc", "cms.icc"}) {
-        if (access((info.ConfigFolder() + name).c_str(), R_OK) != 0) {
-            return false;
+// Points every model's configuration folder into a scratch root holding the two profiles.
+class ScratchProfiles {
+public:
+    explicit ScratchProfiles(const JobInfo& info)
+        : m_root("/tmp/zavcp_sidebench_" + std::to_string(getpid()) + "/") {
+        JobInfo::SetConfigRoot(m_root);
+        const std::string folder = info.ConfigFolder();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        m_ok = srgb != nullptr && cmsSaveProfileToFile(srgb, (folder + "sRGB.icc").c_str()) &&
+               cmsSaveProfileToFile(srgb, (folder + "cms.icc").c_str());
+        if (srgb != nullptr) {
+            cmsCloseProfile(srgb);
         }
     }
-    return true;
-}
+    ~ScratchProfiles() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    std::string m_root;
+    bool m_ok = false;
+};
 
 void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
     JobInfo info = Settings(setup, cms);
-    if (cms && !ProfilesPresent(info)) {
-        state.SkipWithError(("no colour profiles in " + info.ConfigFolder()).c_str());
+    ScratchProfiles profiles(info);
+    if (!profiles.Ok()) {
+        state.SkipWithError("colour profiles not written");
         return;
     }
     cups_page_header2_t header{};

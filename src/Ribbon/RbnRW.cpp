@@ -7,9 +7,6 @@
 
 namespace {
 
-// Grey levels above this are white when a mask is brought to one bit.
-constexpr unsigned char kMaskThreshold = 55;
-
 const char* const kEraseMasks[] = {
     "erasing_black.bmp",    "erasing_white.bmp",  "erasing_ISO.bmp",      "erasing_AFNOR.bmp",
     "erasing_Magnetic.bmp", "erasing_custom.bmp", "erasing_custom_r.bmp",

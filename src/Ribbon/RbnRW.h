@@ -29,6 +29,9 @@ public:
     bool FormatEraseMask(const std::string& path);
 
 protected:
+    // Grey levels above this are white when a mask is brought to one bit.
+    static constexpr unsigned char kMaskThreshold = 55;
+
     // Packs the page into m_imageData and the erase mask into m_eraseData.
     bool PackBitmaps();
 

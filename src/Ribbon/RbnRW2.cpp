@@ -3,13 +3,6 @@
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
 
-namespace {
-
-// Grey levels above this are white when the mask is brought to one bit.
-constexpr unsigned char kMaskThreshold = 55;
-
-}  // namespace
-
 bool RbnRW2::PrintImage() {
     LOGD("Print RW2 image function");
     return m_pCmdHandler->wrColor("WrBitMap", static_cast<unsigned short>(m_width), kHeight, 0,

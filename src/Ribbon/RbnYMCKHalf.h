@@ -3,11 +3,22 @@
 
 #include "Ribbon/RbnYMCK.h"
 
+// Stored rows of a page's colour band, its row count limited to half the page height.
+struct HalfBand {
+    int first;
+    int last;
+    int rows;
+};
+
+// The band of rows holding a pixel other than pure white. A white page has first past last;
+// its wrapped count is then limited like a tall band's.
+HalfBand HalfColourBand(const xImage& page);
+
 class RbnYMCKHalf : public RbnYMCK {
 public:
+    using RbnYMCK::PrintYMC;
     using RbnYMCK::RbnYMCK;
 
-    using RbnYMCK::PrintYMC;
     // Sends the colour band of the page, at most half the page high.
     bool PrintYMC() override;
 };

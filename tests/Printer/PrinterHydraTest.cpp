@@ -1,4 +1,6 @@
 #include "Printer/PrinterHydra.h"
+#include "Ribbon/RbnRW.h"
+#include "Ribbon/RibbonTestKit.h"
 #include "SequencerKit.h"
 
 namespace {
@@ -100,6 +102,36 @@ TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
     Open<PrinterHydra> seq(job);
     EXPECT_FALSE(PrintCard(seq, job, t, false, true, false, true));
     EXPECT_EQ(Tokens(t), Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF"}}));
+}
+
+// Both handlers of a side come from one page: the colour handler gets it without the
+// rewritable area and bottom row first, the rewritable handler gets it whole.
+TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWholePage) {
+    ScratchConfig config;
+    TestJob tj(350, {{"Rbn", 0}, {"CMS", 0}});
+    const JobInfo& job = tj.Page(1, 656, 1016).Info();
+    // Black in the mask's first 100 stored rows, which are the card's last rows.
+    auto mask = Filled(656, 1016, 8, 255);
+    Paint(*mask, 0, 100, 0, 656, {0});
+    config.Put(job, RbnRW::GetEraseMask(job.RWErasing()), *mask);
+    RecordingTransport t(job.Printer());
+    PrinterHydra seq(job);
+    seq.SetJobInfo(job);
+    seq.SetCmdHandler(t);
+    ASSERT_TRUE(seq.SetRibbon(Filled(656, 1016, 24, 0).release()));
+    ASSERT_TRUE(seq.Print());
+
+    const std::vector<zvdec::Event> events = t.Decode();
+    EXPECT_EQ(CommandTokens(events), Join({{"Feed", "SetK", "Panel:Black"},
+                                           kSettings,
+                                           {"Panel:WrBitMap", "Panel:ErBitMap", "Out"}}));
+    // The blank area reaches the margin of the non-erasable area beyond the mask.
+    const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable());
+    std::vector<unsigned char> black(size_t{656} * 1016, 255);
+    std::fill_n(black.begin(), size_t{656} * blank, 0);
+    EXPECT_TRUE(SameBytes(Panel(events, "Black")->bitmap, black));
+    EXPECT_TRUE(SameBytes(Panel(events, "WrBitMap")->bitmap,
+                          std::vector<unsigned char>(size_t{82} * 1016, 0xFF)));
 }
 
 }  // namespace

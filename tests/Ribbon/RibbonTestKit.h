@@ -15,6 +15,7 @@
 
 #include "Ribbon/RbnType.h"
 #include "support/BmpWriter.h"
+#include "support/PanelEvents.h"
 #include "support/RecordingTransport.h"
 
 // Points every model's configuration folder into a fresh folder of its own for its lifetime.
@@ -123,13 +124,4 @@ inline ::testing::AssertionResult SameBytes(const std::vector<unsigned char>& go
     }
     return ::testing::AssertionFailure() << count << " bytes differ; first at " << first << ": "
                                          << int{got[first]} << ", expected " << int{want[first]};
-}
-
-inline const zvdec::Event* Find(const std::vector<zvdec::Event>& events, const std::string& panel) {
-    for (const zvdec::Event& e : events) {
-        if (e.command == zvdec::Command::ColorData && e.text == panel) {
-            return &e;
-        }
-    }
-    return nullptr;
 }

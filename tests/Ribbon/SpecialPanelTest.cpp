@@ -169,7 +169,7 @@ protected:
         std::unique_ptr<RbnType> built = c.make(info, WhitePage(c.model), out);
         built->SendOnePage();
         const auto events = out.Decode();
-        const zvdec::Event* e = Find(events, c.panel);
+        const zvdec::Event* e = ::Panel(events, c.panel);
         EXPECT_NE(e, nullptr) << c.panel << " not sent";
         if (e == nullptr) {
             return {};
@@ -252,7 +252,7 @@ TEST(SpecialPanel, PageOfAnotherSizeLeavesThePanelFull) {
         std::unique_ptr<RbnType> ribbon = c.make(job.Info(), WhitePage(PRINTER_VELA), out);
         ribbon->SendOnePage();
         const auto events = out.Decode();
-        const zvdec::Event* e = Find(events, c.panel);
+        const zvdec::Event* e = Panel(events, c.panel);
         ASSERT_NE(e, nullptr);
         EXPECT_TRUE(SameBytes(e->bitmap, std::vector<unsigned char>(size_t{1324} * 2112, c.fill)));
     }
@@ -345,7 +345,7 @@ TEST(SpecialPanel, SilverRibbonsSplitColourAndBlackAcrossTheCard) {
         auto events = out.Decode();
         EXPECT_EQ(Letters(events), c.front);
         // The black block (stored rows 600-649, columns 100-499) is full yellow.
-        EXPECT_EQ(Find(events, "Yellow")->bitmap[size_t{620} * 656 + 300], 255);
+        EXPECT_EQ(Panel(events, "Yellow")->bitmap[size_t{620} * 656 + 300], 255);
         out.Clear();
         ASSERT_TRUE(back->SendSplitSecondPart());
         EXPECT_EQ(Letters(out.Decode()), c.back);
@@ -400,8 +400,8 @@ TEST_F(IntervalCard, PageIsCutWhereTheMaskIsNotWhiteAndThePanelIsTheBlackArea) {
     ASSERT_EQ(Letters(events), "YMI");
     const std::vector<unsigned char> kept = ByMask(WhiteOnly);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), 0), 2 * 10 * 30 * 16);
-    EXPECT_TRUE(SameBytes(Find(events, "Yellow")->bitmap, kept));
-    EXPECT_TRUE(SameBytes(Find(events, "Interval")->bitmap, ByMask(BlackOnly)));
+    EXPECT_TRUE(SameBytes(Panel(events, "Yellow")->bitmap, kept));
+    EXPECT_TRUE(SameBytes(Panel(events, "Interval")->bitmap, ByMask(BlackOnly)));
 }
 
 TEST_F(IntervalCard, WithoutAMaskThePageStaysWholeAndTheSendFailsAtTheInterval) {
@@ -411,7 +411,7 @@ TEST_F(IntervalCard, WithoutAMaskThePageStaysWholeAndTheSendFailsAtTheInterval) 
     EXPECT_FALSE(ribbon->SendSplitSecondPart());
     const auto events = m_out.Decode();
     EXPECT_EQ(Letters(events), "YM");
-    EXPECT_TRUE(SameBytes(Find(events, "Yellow")->bitmap,
+    EXPECT_TRUE(SameBytes(Panel(events, "Yellow")->bitmap,
                           std::vector<unsigned char>(size_t{kW} * kH, 255)));
     EXPECT_TRUE(log.Has("RbnYMCKI Load iValid bitmap failed"));
 }
@@ -425,8 +425,8 @@ TEST_F(IntervalCard, SilverIsRemovedUnderTheInterval) {
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     ASSERT_EQ(Letters(events), "YMSI");
-    EXPECT_TRUE(SameBytes(Find(events, "Silver")->bitmap, ByMask(WhiteOnly)));
-    EXPECT_TRUE(SameBytes(Find(events, "Interval")->bitmap, ByMask(BlackOnly)));
+    EXPECT_TRUE(SameBytes(Panel(events, "Silver")->bitmap, ByMask(WhiteOnly)));
+    EXPECT_TRUE(SameBytes(Panel(events, "Interval")->bitmap, ByMask(BlackOnly)));
     EXPECT_TRUE(log.Has("RbnYMCKSI Load sValid bitmap succeeded!"));
     EXPECT_TRUE(log.Has("RbnYMCKSI Load iValid bitmap succeeded!"));
 }
@@ -436,7 +436,7 @@ TEST_F(IntervalCard, SilverWithoutMasksCoversTheCardAndTheIntervalIsMissing) {
     EXPECT_FALSE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     EXPECT_EQ(Letters(events), "YMS");
-    EXPECT_TRUE(SameBytes(Find(events, "Silver")->bitmap,
+    EXPECT_TRUE(SameBytes(Panel(events, "Silver")->bitmap,
                           std::vector<unsigned char>(size_t{kW} * kH, 255)));
 }
 
