@@ -82,12 +82,22 @@ TEST_F(PrinterLinkBinary, BidirectionalJobWaitsBeforePageOneAndAfterEveryCard) {
          "Bidi=c1 DualSidePrinting=c1",
          {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.", "Start Page 2",
           "PageProc method in.", "EndPage method in.", "Get status"}},
+        {"duplex, odd page count: once more after the front-only card",
+         122,
+         3,
+         "Bidi=c1 DualSidePrinting=c1",
+         {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.", "Start Page 2",
+          "PageProc method in.", "EndPage method in.", "Get status", "Start Page 3",
+          "PageProc method in.", "EndPage method in.", "Get status"}},
     };
     for (const auto& c : cases) {
         PrinterEmulator printer(c.model);
         FilterResult r = printer.Run(Job(c.model, c.pages, c.options));
         EXPECT_EQ(r.exitStatus, 0) << c.what << r.err;
-        EXPECT_EQ(r.err, "PAGE: 1 1\nPAGE: 2 1\n") << c.what;
+        std::string sides;
+        for (int page = 1; page <= c.pages; ++page)
+            sides += "PAGE: " + std::to_string(page) + " 1\n";
+        EXPECT_EQ(r.err, sides) << c.what;
         EXPECT_EQ(Milestones(r.log), c.milestones) << c.what;
         size_t requests = 0;
         for (const std::string& m : c.milestones)

@@ -190,9 +190,8 @@ FilterResult FilterRun::RunOnce() const {
             kill(pid, SIGKILL);
             break;
         }
-        if (!termSent &&
-            ((termAfterMs >= 0 && elapsed >= termAfterMs) ||
-             (!termAfterLog.empty() && ChildLog(pid).find(termAfterLog) != std::string::npos))) {
+        if (!termSent && !termAfterLog.empty() &&
+            ChildLog(pid).find(termAfterLog) != std::string::npos) {
             kill(pid, SIGTERM);
             termSent = true;
             feed += inputAfterTerm;

@@ -47,9 +47,8 @@ struct FilterRun {
     // -1: standard output is captured into FilterResult::out and fd 3 is closed.
     int stdoutFd = -1;
     int backChannelFd = -1;
-    // SIGTERM once this text is in the log, or this many ms after the start.
+    // SIGTERM once this text is in the log.
     std::string termAfterLog;
-    int termAfterMs = -1;
     // Keeps standard input open after `input` until the SIGTERM has been sent, then writes
     // this and closes it: the filter cannot read past `input` before it is cancelled.
     bool holdInputUntilTerm = false;
