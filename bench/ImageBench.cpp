@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FreshCopy.h"
 #include "Image/ximage.h"
 
 namespace {
@@ -40,13 +41,7 @@ template <bool (*Op)(xImage&)>
 void Fresh(benchmark::State& state) {
     xImage page;
     Page(page, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
-    xImage img;
-    for (auto _ : state) {
-        state.PauseTiming();
-        page.CopyTo(&img, true);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(Op(img));
-    }
+    RunOnFreshCopy(state, page, [](xImage& img) { benchmark::DoNotOptimize(Op(img)); });
 }
 
 bool ConvertRgbAndBgr(xImage& img) {
@@ -139,14 +134,9 @@ void Resample(benchmark::State& state) {
     xImage page;
     Page(page, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
     const auto method = static_cast<InterpolationMethod>(state.range(4));
-    xImage img;
-    for (auto _ : state) {
-        state.PauseTiming();
-        page.CopyTo(&img, true);
-        state.ResumeTiming();
-        img.Resample(static_cast<unsigned>(state.range(2)), static_cast<unsigned>(state.range(3)),
-                     method);
-    }
+    const auto w = static_cast<unsigned>(state.range(2));
+    const auto h = static_cast<unsigned>(state.range(3));
+    RunOnFreshCopy(state, page, [&](xImage& img) { img.Resample(w, h, method); });
 }
 BENCHMARK(Resample)
     ->ArgNames({"w", "h", "toW", "toH", "method"})
