@@ -134,10 +134,13 @@ LogFileLock::~LogFileLock() {
 }
 
 FilterResult FilterRun::Run() const {
-    LogFileLock lock;
     FilterResult result;
+    // The lock is let go between attempts: whoever spoiled the log may be waiting for it.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        result = RunOnce();
+        {
+            LogFileLock lock;
+            result = RunOnce();
+        }
         if (!result.logShared)
             break;
     }
