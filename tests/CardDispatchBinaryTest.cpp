@@ -325,9 +325,10 @@ TEST(CardDispatchBinary, FailingPendingCardFailsTheJob) {
         printer.Run(Job(240, {{"Rbn", "0"}, {"DualSidePrinting", "1"}, {"Bidi", "1"}}, "iwi"));
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, PageLines({1, 2}) + "ERROR: The card of page 3 could not be printed.\n");
-    EXPECT_EQ(CommandTokens(printer.Events()),
-              (Tokens_t{"GetStatus", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta",
-                        "Panel:Cyan", "Transfer0", "Out", "CardType1", "GetStatus", "Feed", "GetStatus"}));
+    EXPECT_EQ(
+        CommandTokens(printer.Events()),
+        (Tokens_t{"GetStatus", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta", "Panel:Cyan",
+                  "Transfer0", "Out", "CardType1", "GetStatus", "Feed", "GetStatus"}));
 }
 
 // The extended frames of model 241 are numbered through the whole job.
