@@ -24,9 +24,6 @@ void Render::RenderPage(xImage* image) {
 // Runs before the page is turned and centred so the canvas margins stay white.
 void Render::SetColorStyle() {
     const JobInfo& job = m_jobInfo;
-    if (!job.NeedSetBrightness() && !job.NeedSetContrast() && !job.NeedSetSaturate()) {
-        return;
-    }
     if (job.NeedSetBrightness()) {
         m_pxImage->AdjustBrightness(job.BrightnessValue());
         LOGD("Side: %d, page: %d, Brightness: %d", job.Side(), job.CurrentPage(),

@@ -10,7 +10,7 @@ bool RbnK::SendOnePage() {
     if (IsWhite(&m_imgK)) {
         return true;
     }
-    return PrintK(InkedBand(m_imgK, m_jobInfo.Printer()));
+    return PrintInkedBand(InkedBand(m_imgK, m_jobInfo.Printer()));
 }
 
 bool RbnK::SendSplitFirstPart() {
@@ -19,6 +19,10 @@ bool RbnK::SendSplitFirstPart() {
 
 bool RbnK::SendSplitSecondPart() {
     return SendOnePage();
+}
+
+bool RbnK::PrintInkedBand(tagXRECT const& rect) {
+    return PrintK(rect);
 }
 
 tagXRECT RbnK::InkedBand(const xImage& plane, printer_e model) {

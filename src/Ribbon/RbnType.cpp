@@ -144,11 +144,10 @@ bool RbnType::ExtractK(const char* maskPath) {
         return false;
     }
     xImage mask;
-    if (!mask.Load(maskPath, CXIMAGE_FORMAT_BMP)) {
+    if (!GetFormatMask(maskPath, mask)) {
         LOGD("Load kValid bitmap failed");
         return m_pxImage->ExtractBlack(nullptr, &m_imgK);
     }
-    FormatMask(mask);
     // The page was turned by the renderer; its black area must turn with it.
     if (m_jobInfo.NeedRotate()) {
         mask.Rotate(180);
@@ -292,6 +291,13 @@ bool RbnType::BuildColorAndBlackPlanes() {
     KToOutputSize();
     ColorTransform();
     return ExtractYMC();
+}
+
+bool RbnType::BuildYMCKPage() {
+    if (m_jobInfo.IsDuplex() && m_jobInfo.IsNeedSplit()) {
+        return m_jobInfo.IsEvenPage() ? CreateMonoPage() : BuildColorPlanes();
+    }
+    return BuildColorAndBlackPlanes();
 }
 
 void RbnType::FormatMask(xImage& mask) const {

@@ -69,6 +69,10 @@ protected:
     bool BuildColorPlanes();
     // K taken from the page as rendered, then as BuildColorPlanes(), K scaled to mono size.
     bool BuildColorAndBlackPlanes();
+    // The page of a ribbon with colour and black panels: a split duplex card takes its colour
+    // on the front page and its black on the back page, so the front's blacks stay in the
+    // colour planes.
+    bool BuildYMCKPage();
 
     xImage* m_pxImage;
     xImage m_imgY;

@@ -21,11 +21,6 @@ bool RbnYMCK::SendSplitSecondPart() {
     return PrintK();
 }
 
-// A split card prints its colour on the front and its black on the back, so the front's
-// blacks stay in the colour planes.
 bool RbnYMCK::CreateNormalPage() {
-    if (m_jobInfo.IsDuplex() && m_jobInfo.IsNeedSplit()) {
-        return m_jobInfo.IsEvenPage() ? CreateMonoPage() : BuildColorPlanes();
-    }
-    return BuildColorAndBlackPlanes();
+    return BuildYMCKPage();
 }

@@ -22,10 +22,7 @@ bool RbnYMCKS::SendSplitSecondPart() {
 }
 
 bool RbnYMCKS::CreateNormalPage() {
-    if (m_jobInfo.IsDuplex() && m_jobInfo.IsNeedSplit()) {
-        return m_jobInfo.IsEvenPage() ? CreateMonoPage() : BuildColorPlanes();
-    }
-    return BuildColorAndBlackPlanes();
+    return BuildYMCKPage();
 }
 
 bool RbnYMCKS::CreateMonoPage() {

@@ -76,7 +76,6 @@ public:
         this->m_pRbnType2[side].reset(handler);
     }
     RbnType* Slot(int side) const { return this->m_pRbnType[side].get(); }
-    RbnType* Slot2(int side) const { return this->m_pRbnType2[side].get(); }
 };
 
 // Prints one card the way the driver does: page 1 brings the front ("F"), page 2 of a
