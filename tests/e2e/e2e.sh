@@ -316,6 +316,10 @@ case_silent_printer_bidi() {
     grep -q -E "^E .*\[Job $job\] " "$T/log/error_log" || fail "the filter logged no ERROR line"
 }
 
+# page_total QUEUE ID: the impressions of the job in the page log, where the scheduler
+# writes one line per job with their total.
+page_total() { sed -n "s/^$1 [^ ]* $2 \[[^]]*\] total \([0-9]*\) .*/\1/p" "$T/log/page_log"; }
+
 # One impression per card side: a duplex card counts two, a simplex card one.
 case_page_accounting() {
     local duplex simplex
@@ -323,11 +327,8 @@ case_page_accounting() {
     simplex=$(print_card simplex 120 "$E2E_PDF") || exit 1
     expect_eq "$(job_attr "$duplex" job-impressions-completed)" 2 "impressions of the duplex card"
     expect_eq "$(job_attr "$simplex" job-impressions-completed)" 1 "impressions of the simplex card"
-    # The scheduler writes one line per job with the total of its impressions.
-    expect_eq "$(sed -n "s/^duplex [^ ]* $duplex \[[^]]*\] total \([0-9]*\) .*/\1/p" "$T/log/page_log")" \
-        2 "page log of the duplex card"
-    expect_eq "$(sed -n "s/^simplex [^ ]* $simplex \[[^]]*\] total \([0-9]*\) .*/\1/p" "$T/log/page_log")" \
-        1 "page log of the simplex card"
+    expect_eq "$(page_total duplex "$duplex")" 2 "page log of the duplex card"
+    expect_eq "$(page_total simplex "$simplex")" 1 "page log of the simplex card"
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"

@@ -16,7 +16,6 @@ public:
     // Paints columns [left, right) of rows [top, bottom), rows counted from the top of the
     // picture; the parts outside the picture are left out.
     void Fill(int left, int top, int right, int bottom, bool white);
-    bool IsWhite(unsigned x, unsigned y) const;
 
     // Uncompressed, bottom-up, 1 bit per pixel. False when the file cannot be written.
     bool WriteBmp(const std::string& path) const;
@@ -24,6 +23,10 @@ public:
 private:
     unsigned m_width;
     unsigned m_height;
-    unsigned m_pitch;             // bytes per row, a multiple of 4
-    std::vector<uint8_t> m_rows;  // top row first, leftmost pixel in the high bit
+    unsigned m_pitch;  // bytes per row, a multiple of 4
+    // Bottom row first, as the file stores them; leftmost pixel in the high bit.
+    std::vector<uint8_t> m_rows;
+
+    // Where row `y`, counted from the top, starts in m_rows.
+    size_t RowStart(unsigned y) const { return static_cast<size_t>(m_height - 1 - y) * m_pitch; }
 };
