@@ -67,16 +67,13 @@ bool CmdHandler::sendCmd(Cmd cmd) {
         return false;
     // Frames are numbered across the whole process, every command kind and card.
     static unsigned char cmdNO = 0;
-    unsigned char* p = cmd.Data();
-    if (m_printer == PRINTER_PIKE && cmd.GetLen() >= HeronQuill::kHeaderLen &&
-        (p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned int>(p[3]) << 24) ==
-            HeronQuill::kMagic) {
-        p[8] = cmdNO++;
-        unsigned short sum = HeronQuill::Normal_Checksum(p, 16, 0);
-        p[16] = sum & 0xFF;
-        p[17] = sum >> 8;
-    }
-    return sendData(p, cmd.GetLen());
+    if (m_printer == PRINTER_PIKE && HeronQuill::StampFrameNo(cmd, cmdNO))
+        ++cmdNO;
+    return sendData(cmd.Data(), cmd.GetLen());
+}
+
+bool CmdHandler::sendImageData(const unsigned char (&prefix)[8], const unsigned char* data, int n) {
+    return sendData(prefix, sizeof prefix) && sendData(data, n) && sendData(&kCr, 1);
 }
 
 bool CmdHandler::recvData(unsigned char* buf, unsigned long& len) {
@@ -229,13 +226,12 @@ bool CmdHandler::wRWSetCardSurface() {
 
 bool CmdHandler::wRWImageData(const unsigned char* data, int n) {
     LOGD("Send RW image data command");
-    return sendData(kImageData, sizeof kImageData) && sendData(data, n) && sendData(&kCr, 1);
+    return sendImageData(kImageData, data, n);
 }
 
 bool CmdHandler::wRWEraseImageData(const unsigned char* data, int n) {
     LOGD("Send RW erase image data command");
-    return sendData(kEraseImageData, sizeof kEraseImageData) && sendData(data, n) &&
-           sendData(&kCr, 1);
+    return sendImageData(kEraseImageData, data, n);
 }
 
 bool CmdHandler::wRWCardOut() {

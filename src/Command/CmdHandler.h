@@ -92,6 +92,8 @@ private:
     // Stamps an extended frame with the running frame number, then writes it.
     bool sendCmd(Cmd cmd);
     bool awaitReply(bool written, bool reply);
+    // The image prefix, the `n` image bytes and the closing CR.
+    bool sendImageData(const unsigned char (&prefix)[8], const unsigned char* data, int n);
 
     std::unique_ptr<Quill> m_pEncoder;
     printer_e m_printer;

@@ -28,6 +28,11 @@ void Put16(unsigned char* p, unsigned int v) {
     p[1] = (v >> 8) & 0xFF;
 }
 
+// The header checksum covers the 16 bytes before it, frame number included.
+void SealHeader(unsigned char* p) {
+    Put16(p + 16, HeronQuill::Normal_Checksum(p, 16, 0));
+}
+
 Cmd Payload8(int index, const unsigned char (&payload)[kPayload]) {
     return HeronQuill::EncodeCMD(payload, kPayload, index, kPayload);
 }
@@ -48,13 +53,13 @@ Cmd HeronQuill::Frame(int index, const unsigned char* payload, int len, unsigned
         return Cmd();
     Cmd cmd(len + kHeaderLen);
     unsigned char* p = cmd.Data();
-    const unsigned char magic[4] = {0xFE, 0xDC, 0xBA, 0x98};
-    std::memcpy(p, magic, 4);
+    Put16(p, kMagic & 0xFFFF);
+    Put16(p + 2, kMagic >> 16);
     std::memcpy(p + 4, m_stCmd[index], 4);
     p[10] = 1;
     Put16(p + 12, checkLen & 0xFFFF);
     Put16(p + 14, checkLen >> 16);
-    Put16(p + 16, Normal_Checksum(p, 16, 0));
+    SealHeader(p);
     Put16(p + 18, payloadSum);
     if (payload && len > 0)
         std::memcpy(p + kHeaderLen, payload, len);
@@ -63,6 +68,16 @@ Cmd HeronQuill::Frame(int index, const unsigned char* payload, int len, unsigned
 
 Cmd HeronQuill::EncodeCMD(const unsigned char* src, unsigned int srcLen, int index, int len) {
     return Frame(index, src, len, srcLen, src ? Normal_Checksum(src, srcLen, 0) : 0);
+}
+
+bool HeronQuill::StampFrameNo(Cmd& cmd, unsigned char no) {
+    unsigned char* p = cmd.Data();
+    if (cmd.GetLen() < kHeaderLen ||
+        (p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned int>(p[3]) << 24) != kMagic)
+        return false;
+    p[8] = no;
+    SealHeader(p);
+    return true;
 }
 
 Cmd HeronQuill::MakeGetStatus() {

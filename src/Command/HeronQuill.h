@@ -30,6 +30,9 @@ public:
     // One frame with command code `index` (0..7, else empty), checksum length `srcLen`
     // over `src` (null: sum 0) and the first `len` bytes of `src` as payload.
     static Cmd EncodeCMD(const unsigned char* src, unsigned int srcLen, int index, int len);
+    // Puts frame number `no` into an extended frame and renews its header checksum;
+    // false, leaving `cmd` as it is, when `cmd` is no extended frame.
+    static bool StampFrameNo(Cmd& cmd, unsigned char no);
 
 private:
     static Cmd Frame(int index, const unsigned char* payload, int len, unsigned int checkLen,
