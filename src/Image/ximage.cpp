@@ -5,6 +5,7 @@
 
 #include "Image/xcms.h"
 #include "Image/xhalftone.h"
+#include "Image/xpixel.h"
 #include "Log/Logger.h"
 
 unsigned xImage::RoundDepth(unsigned bitsPerPixel) {
@@ -36,11 +37,11 @@ bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
     uint64_t pixelBytes = static_cast<uint64_t>(width) * height * bpp / 8;
     // Row padding counts too: a narrow, very tall 1-bit image would otherwise pass the
     // limit and allocate gigabytes.
-    uint64_t storedBytes = static_cast<uint64_t>(PitchFor(width, bpp)) * height;
+    const unsigned pitch = PitchFor(width, bpp);
+    uint64_t storedBytes = static_cast<uint64_t>(pitch) * height;
     if (width == 0 || height == 0 || pixelBytes > kMaxDataSize || storedBytes > kMaxDataSize) {
         return true;
     }
-    unsigned pitch = PitchFor(width, bpp);
     m_bits.assign(static_cast<size_t>(pitch) * height, 0);
     m_width = width;
     m_height = height;
@@ -216,14 +217,11 @@ bool xImage::ToGray() {
         for (size_t i = 0; i < m_palette.size() && i < 16; ++i) {
             level[i] = GrayLevel(m_palette[i].blue, m_palette[i].green, m_palette[i].red);
         }
-        unsigned perByte = 8 / m_bpp;
-        unsigned mask = (1u << m_bpp) - 1;
         for (unsigned r = 0; r < m_height; ++r) {
             const unsigned char* src = GetScanLine(static_cast<int>(r));
             unsigned char* dst = gray.GetScanLine(static_cast<int>(r));
             for (unsigned x = 0; x < m_width; ++x) {
-                unsigned shift = (perByte - 1 - x % perByte) * m_bpp;
-                dst[x] = level[(src[x / perByte] >> shift) & mask];
+                dst[x] = level[xpixel::GetIndex(src, x, m_bpp)];
             }
         }
     }
@@ -266,7 +264,7 @@ bool xImage::ConvertRgbAndBgr() {
 }
 
 // Every 24-bit pixel from the input profile's colour space to the output's, perceptual
-// intent, one row per call into one new buffer (row padding ends up 0). Profiles are opened
+// intent, one row per call in place (row padding ends up 0). Profiles are opened
 // and released within the call.
 bool xImage::ColorTransform(const char* inProfile, const char* outProfile) {
     if (!inProfile || !outProfile || m_bpp != 24) {
@@ -289,12 +287,13 @@ bool xImage::ColorTransform(const char* inProfile, const char* outProfile) {
         LOGE("cmsCreateTransform failed");
         return false;
     }
-    std::vector<unsigned char> result(m_bits.size(), 0);
+    // In place: same pixel format in and out, so no second page buffer.
+    const size_t used = static_cast<size_t>(m_width) * 3;
     for (unsigned r = 0; r < m_height; ++r) {
-        const size_t at = static_cast<size_t>(r) * m_pitch;
-        cmsDoTransform(transform.get(), m_bits.data() + at, result.data() + at, m_width);
+        unsigned char* row = GetScanLine(static_cast<int>(r));
+        cmsDoTransform(transform.get(), row, row, m_width);
+        memset(row + used, 0, m_pitch - used);
     }
-    m_bits.swap(result);
     return true;
 }
 

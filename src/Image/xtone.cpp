@@ -21,20 +21,20 @@ bool IsBlackOrWhite(const xRgbQuad& e) {
            (e.blue == 255 && e.green == 255 && e.red == 255);
 }
 
-// One pixel (blue, green, red) with its saturation changed by `inc` (-1 = grey, +1 = full).
-void Saturate(const unsigned char* in, unsigned char* out, double inc) {
-    const double mx = std::max({in[0], in[1], in[2]});
-    const double mn = std::min({in[0], in[1], in[2]});
+// One pixel (blue, green, red) with its saturation changed by `inc` (-1 = grey, +1 = full),
+// in place.
+void Saturate(unsigned char* px, double inc) {
+    const double mx = std::max({px[0], px[1], px[2]});
+    const double mn = std::min({px[0], px[1], px[2]});
     const double delta = (mx - mn) / 255;
     if (delta == 0) {
-        memcpy(out, in, 3);
         return;
     }
     const double sum = (mx + mn) / 255;
     const double l = sum * 0.5;
     const double s = l < 0.5 ? delta / sum : delta / (2 - sum);
     for (int c = 0; c < 3; ++c) {
-        const double x = in[c];
+        const double x = px[c];
         const double dev = x - l * 255;
         double v;
         if (inc >= 0) {
@@ -44,7 +44,7 @@ void Saturate(const unsigned char* in, unsigned char* out, double inc) {
             v = l * 255 + (1 + inc) * dev;
         }
         // Values below -200 could leave the byte range; every other value stays within it.
-        out[c] = static_cast<unsigned char>(std::min(std::max(static_cast<int>(v), 0), 255));
+        px[c] = static_cast<unsigned char>(std::min(std::max(static_cast<int>(v), 0), 255));
     }
 }
 
@@ -100,19 +100,19 @@ bool xImage::AdjustSaturate(int value) {
 }
 
 // Saturation of a 24-bit image changed by `value` per cent (-100 grey, 100 or more full),
-// built in one new buffer of the same size. False when empty or not 24 bits.
+// in place with the row padding cleared. False when empty or not 24 bits.
 bool xImage::FreeImage_AdjustSaturate(int value) {
     if (m_bpp != 24) {
         return false;
     }
     const double inc = value / 100.0;
-    std::vector<unsigned char> result(m_bits.size(), 0);
+    const size_t used = static_cast<size_t>(m_width) * 3;
     for (unsigned r = 0; r < m_height; ++r) {
-        const size_t at = static_cast<size_t>(r) * m_pitch;
+        unsigned char* row = GetScanLine(static_cast<int>(r));
         for (unsigned x = 0; x < m_width; ++x) {
-            Saturate(&m_bits[at + 3 * x], &result[at + 3 * x], inc);
+            Saturate(row + 3 * x, inc);
         }
+        memset(row + used, 0, m_pitch - used);
     }
-    m_bits.swap(result);
     return true;
 }
