@@ -1,15 +1,9 @@
 // Whole jobs through the built filter: every page reaches its model's printer as the
 // card sequence of its family.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,54 +161,13 @@ TEST(CardDispatchBinary, SplitRibbonSendsTheFrontsFirstAndTheBacksSecondPart) {
     }
 }
 
-// The filter this process started last, or 0 while there is none.
-pid_t OurFilter() {
-    const std::string self = std::to_string(getpid());
-    std::istringstream children(ReadFile("/proc/" + self + "/task/" + self + "/children"));
-    pid_t pid = 0;
-    for (pid_t child; children >> child;)
-        pid = child;
-    return pid;
-}
-
-// Runs `run` on a stream that holds its pages and stays open; once the filter has logged
-// `line`, it is cancelled and the stream broken off, as the spooler does: the signal is
-// pending before the filter can read the end. No timing decides what the filter reached.
-FilterResult CancelAfter(FilterRun run, const std::string& line) {
-    int feed[2];
-    if (pipe2(feed, O_CLOEXEC) != 0)
-        return {};
-    const bool fed = write(feed[1], run.input.data(), run.input.size()) ==
-                     static_cast<ssize_t>(run.input.size());
-    std::thread spooler([&feed, &line, fed] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (pid_t filter = 0; fed && std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-            filter = filter != 0 ? filter : OurFilter();
-            const std::string logged = "[" + std::to_string(filter) + "] LOG_DEBUG " + line;
-            if (filter != 0 && ReadFile(kFilterLogPath).find(logged) != std::string::npos) {
-                kill(filter, SIGTERM);
-                break;
-            }
-        }
-        close(feed[1]);
-    });
-    run.stdinFd = feed[0];
-    FilterResult r = run.RunOnce();
-    spooler.join();
-    close(feed[0]);
-    return r;
-}
-
-// Only the front page is in the stream: the filter cannot reach the back page or the end of
-// the job before it is cancelled.
+// Only the front page is in the stream, and it stays open until the filter is cancelled: the
+// filter cannot reach the back page or the end of the job first.
 TEST(CardDispatchBinary, SigtermDuringADuplexFrontPageLeavesTheCardUnprinted) {
-    const FilterRun run = Job(120, {{"Rbn", "0"}, {"DualSidePrinting", "1"}}, "i");
-    LogFileLock lock;
-    FilterResult r;
-    // The stream cannot be replayed, so a run whose log another filter shared is repeated here.
-    for (int attempt = 0; attempt < 5 && (attempt == 0 || r.logShared); ++attempt)
-        r = CancelAfter(run, "Create ribbon ymck");
+    FilterRun run = Job(120, {{"Rbn", "0"}, {"DualSidePrinting", "1"}}, "i");
+    run.holdInputUntilTerm = true;
+    run.termAfterLog = "LOG_DEBUG Create ribbon ymck";
+    FilterResult r = run.Run();
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
