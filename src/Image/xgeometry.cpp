@@ -15,6 +15,9 @@ constexpr unsigned kTile = 64;
 void QuarterTurnBytes(const xImage& src, xImage& dst, unsigned bytes) {
     const unsigned w = src.GetWidth();
     const unsigned h = src.GetHeight();
+    // Addressed from the buffer: a checked row lookup per pixel costs more than the copy.
+    const unsigned char* bits = src.GetBits();
+    const size_t pitch = src.GetPitch();
     for (unsigned r0 = 0; r0 < w; r0 += kTile) {
         const unsigned r1 = std::min(w, r0 + kTile);
         for (unsigned c0 = 0; c0 < h; c0 += kTile) {
@@ -22,9 +25,7 @@ void QuarterTurnBytes(const xImage& src, xImage& dst, unsigned bytes) {
             for (unsigned r = r0; r < r1; ++r) {
                 unsigned char* out = dst.GetScanLine(static_cast<int>(r)) + c0 * bytes;
                 for (unsigned c = c0; c < c1; ++c, out += bytes) {
-                    const unsigned char* in =
-                        src.GetScanLine(static_cast<int>(h - 1 - c)) + r * bytes;
-                    memcpy(out, in, bytes);
+                    memcpy(out, bits + (h - 1 - c) * pitch + r * bytes, bytes);
                 }
             }
         }
