@@ -179,14 +179,15 @@ bool xImage::ToGray() {
     if (IsEmpty()) {
         return false;
     }
+    if (m_bpp == 8 && IsIdentityGrayPalette()) {
+        return true;
+    }
+    // Palette depths: the grey level of each entry (no entries at 24 bits).
+    uint8_t level[256] = {};
+    for (size_t i = 0; i < m_palette.size() && i < 256; ++i) {
+        level[i] = GrayLevel(m_palette[i].blue, m_palette[i].green, m_palette[i].red);
+    }
     if (m_bpp == 8) {
-        if (IsIdentityGrayPalette()) {
-            return true;
-        }
-        uint8_t level[256] = {};
-        for (size_t i = 0; i < m_palette.size() && i < 256; ++i) {
-            level[i] = GrayLevel(m_palette[i].blue, m_palette[i].green, m_palette[i].red);
-        }
         for (unsigned r = 0; r < m_height; ++r) {
             unsigned char* row = GetScanLine(static_cast<int>(r));
             for (unsigned x = 0; x < m_width; ++x) {
@@ -213,10 +214,6 @@ bool xImage::ToGray() {
         }
     } else {
         // 1 and 4 bits: each pixel takes the grey level of its palette entry.
-        uint8_t level[16] = {};
-        for (size_t i = 0; i < m_palette.size() && i < 16; ++i) {
-            level[i] = GrayLevel(m_palette[i].blue, m_palette[i].green, m_palette[i].red);
-        }
         for (unsigned r = 0; r < m_height; ++r) {
             const unsigned char* src = GetScanLine(static_cast<int>(r));
             unsigned char* dst = gray.GetScanLine(static_cast<int>(r));
