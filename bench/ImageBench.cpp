@@ -5,10 +5,11 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "FreshCopy.h"
 #include "Image/ximage.h"
+#include "support/BmpWriter.h"
+#include "support/FilterRun.h"
 
 namespace {
 
@@ -107,24 +108,18 @@ BENCHMARK(ColorTransform) PAGE_SIZES;
 void DecodeBmp(benchmark::State& state) {
     xImage page;
     Page(page, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
-    std::vector<unsigned char> file(54, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + i] = static_cast<unsigned char>(v >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, page.GetWidth());
-    put32(22, page.GetHeight());
-    file[26] = 1;
-    file[28] = 24;
-    file.insert(file.end(), page.GetBits(), page.GetBits() + page.GetDataSize());
+    const std::string path = "/tmp/zavcp_bench_page_" + std::to_string(getpid()) + ".bmp";
+    const bool written = WriteBmp(path, page);
+    const std::string file = ReadFile(path);
+    unlink(path.c_str());
+    if (!written) {
+        state.SkipWithError("cannot write the BMP file");
+        return;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(file.data());
     xImage img;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(img.DecodeBmp(file.data(), file.size()));
+        benchmark::DoNotOptimize(img.DecodeBmp(data, file.size()));
     }
 }
 BENCHMARK(DecodeBmp) PAGE_SIZES;
