@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "Render/RenderOrca.h"
 #include "Render/RenderVela.h"
 #include "Ribbon/RbnYMCK.h"
+#include "support/PpdWriter.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -34,21 +34,14 @@ struct SideSetup {
 
 JobInfo Settings(const SideSetup& s, bool cms) {
     const std::string path = "/tmp/zavcp_sidebench_" + std::to_string(getpid()) + ".ppd";
-    {
-        std::ofstream out(path);
-        out << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-               "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-               "*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
-               "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n"
-               "*PSVersion: \"(3010.000) 0\"\n"
-            << "*cupsModelNumber: " << s.model << "\n";
-        const std::pair<const char*, int> options[] = {
-            {"Rbn", RBN_YMCK}, {"CMS", cms ? 1 : 0}, {"ResolutionColor", s.resolutionColor}};
-        for (const auto& [keyword, value] : options) {
-            out << "*OpenUI *" << keyword << ": PickOne\n*Default" << keyword << ": v\n*" << keyword
-                << " v: \"" << value << "\"\n*CloseUI: *" << keyword << "\n";
-        }
+    const std::pair<const char*, int> settings[] = {
+        {"Rbn", RBN_YMCK}, {"CMS", cms ? 1 : 0}, {"ResolutionColor", s.resolutionColor}};
+    std::vector<PpdOption> options;
+    for (const auto& [keyword, value] : settings) {
+        const std::string code = std::to_string(value);
+        options.push_back(NumberedOption(keyword, {code}, code));
     }
+    WritePpd(path, s.model, options);
     JobInfo info;
     ppd_file_t* ppd = ppdOpenFile(path.c_str());
     info.Initialize(ppd, "1");

@@ -15,10 +15,6 @@ public:
     bool SendSplitFirstPart() override;
     bool SendSplitSecondPart() override;
 
-    // The print area of the rows of `plane` that hold ink, across the full width, placed by
-    // `model`'s band rule. `plane` must not be white.
-    static tagXRECT InkedBand(const xImage& plane, printer_e model);
-
 protected:
     // Sends the inked band; the plastic and paper ribbons send it under their own panel name.
     virtual bool PrintInkedBand(tagXRECT const& rect);

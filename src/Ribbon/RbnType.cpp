@@ -232,6 +232,12 @@ bool RbnType::IsRetransferModel() const {
     return m_jobInfo.Printer() == PRINTER_ORCA || m_jobInfo.Printer() == PRINTER_PIKE;
 }
 
+tagXRECT RbnType::BandRect(const xImage& plane, int first, int rows) const {
+    const int height = static_cast<int>(plane.GetHeight());
+    const int top = IsRetransferModel() ? first : height - (first + rows);
+    return tagXRECT{0, top, static_cast<int32_t>(plane.GetWidth()), rows};
+}
+
 bool RbnType::BandStart(const xImage& plane, tagXRECT const& rect, int& first) const {
     const int64_t height = plane.GetHeight();
     const int64_t rows = rect.bottom;

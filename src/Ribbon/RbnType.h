@@ -59,6 +59,9 @@ public:
 protected:
     // 240/241: bands are addressed by their first stored row, without area commands.
     bool IsRetransferModel() const;
+    // The print area of `rows` stored rows of `plane` from stored row `first`, across its full
+    // width, placed by the band rule above.
+    tagXRECT BandRect(const xImage& plane, int first, int rows) const;
     // Sends the rows of `rect`'s band of `plane` as the panel `name` (no area command).
     // False when the band does not lie inside the plane.
     bool SendBand(const char* name, const xImage& plane, tagXRECT const& rect, bool bidi);

@@ -14,10 +14,8 @@ HalfBand HalfColourBand(const xImage& page) {
 
 bool RbnYMCKHalf::PrintYMC() {
     const HalfBand band = HalfColourBand(*m_pxImage);
-    const int height = static_cast<int>(m_pxImage->GetHeight());
-    // The band keeps its first rows; away from 240/241 its position counts from the far end.
-    const int top = IsRetransferModel() ? band.first : height - (band.first + band.rows);
-    const tagXRECT rect{0, top, static_cast<int32_t>(m_pxImage->GetWidth()), band.rows};
+    // The band keeps its first rows.
+    const tagXRECT rect = BandRect(*m_pxImage, band.first, band.rows);
     LOGD("Rect left:%d, right: %d, top: %d, bottom: %d", rect.left, rect.right, rect.top,
          rect.bottom);
     return RbnType::PrintYMC(rect);

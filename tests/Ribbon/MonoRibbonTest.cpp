@@ -55,10 +55,8 @@ TEST_P(MonoRibbon, SendsTheBandOfInkedRowsAcrossTheFullWidth) {
             out.Clear();
             ASSERT_TRUE(((*ribbon).*send)());
             const auto events = out.Decode();
-            const std::vector<std::string> expected =
-                retransfer ? std::vector<std::string>{GetParam().panel}
-                           : std::vector<std::string>{"SetK", GetParam().panel};
-            ASSERT_EQ(Sent(events), expected);
+            const std::string panelName = GetParam().panel;
+            ASSERT_EQ(Sequence(events), retransfer ? panelName : "SetK " + panelName);
             if (!retransfer) {
                 EXPECT_EQ(
                     events[0].params,
@@ -100,7 +98,7 @@ TEST(MonoRibbonPage, ColourIsHalftonedIntoBlack) {
     auto ribbon = Prepare<RbnK>(job.Info(), std::move(page), out);
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = out.Decode();
-    ASSERT_EQ(Sent(events), (std::vector<std::string>{"SetK", "Black"}));
+    ASSERT_EQ(Sequence(events), "SetK Black");
     EXPECT_LE(events[1].Param("height"), 20);
     EXPECT_GE(events[1].Param("top"), 1016 - 30);
 }

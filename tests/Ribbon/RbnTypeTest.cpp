@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Ribbon/RbnType.h"
+#include "support/BmpWriter.h"
 #include "support/PanelEvents.h"
 #include "support/RecordingTransport.h"
 #include "support/TestBytes.h"
@@ -55,40 +55,16 @@ std::vector<unsigned char> Rows(const xImage& plane, int first, int count) {
     return std::vector<unsigned char>(start, start + static_cast<size_t>(count) * plane.GetPitch());
 }
 
-// An 8-bit grey BMP, bottom-up; `rows[r]` is the picture's r-th line from the bottom.
+// An 8-bit grey BMP; `rows[r]` is the picture's r-th line from the bottom.
 std::string WriteMask(const std::string& name,
                       const std::vector<std::vector<unsigned char>>& rows) {
-    std::filesystem::create_directories(ZAVCP_TEST_TMP);
+    xImage mask;
+    mask.Create(static_cast<unsigned>(rows[0].size()), static_cast<unsigned>(rows.size()), 8);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::copy(rows[r].begin(), rows[r].end(), mask.GetScanLine(static_cast<int>(r)));
+    }
     const std::string path = std::string(ZAVCP_TEST_TMP) + "/" + name;
-    const uint32_t width = static_cast<uint32_t>(rows[0].size());
-    const uint32_t height = static_cast<uint32_t>(rows.size());
-    const uint32_t stride = (width + 3) & ~3u;
-    const uint32_t offset = 14 + 40 + 256 * 4;
-    std::vector<unsigned char> file(offset + stride * height, 0);
-    auto put = [&](size_t at, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<uint32_t>(file.size()), 4);
-    put(10, offset, 4);
-    put(14, 40, 4);
-    put(18, width, 4);
-    put(22, height, 4);
-    put(26, 1, 2);
-    put(28, 8, 2);
-    put(46, 256, 4);
-    for (uint32_t i = 0; i < 256; ++i) {
-        put(54 + 4 * i, i * 0x010101u, 4);
-    }
-    for (uint32_t r = 0; r < height; ++r) {
-        memcpy(&file[offset + r * stride], rows[r].data(), width);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
+    EXPECT_TRUE(WriteBmp(path, mask)) << path;
     return path;
 }
 

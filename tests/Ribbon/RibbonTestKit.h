@@ -1,6 +1,6 @@
 // Shared pieces of the ribbon handler tests: a scratch configuration folder for mask files,
-// pages and masks to draw on, the handler set-up the card printers use, and a view of what
-// went out on the recording transport.
+// pages and masks to draw on, the handler set-up the card printers use, and a short report
+// on byte buffers that differ.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -93,16 +93,6 @@ Maker Make() {
     return [](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
         return std::unique_ptr<RbnType>(Prepare<Ribbon>(info, std::move(page), cmd));
     };
-}
-
-// The commands on the transport, each as its panel name (colour data) or command name.
-inline std::vector<std::string> Sent(const std::vector<zvdec::Event>& events) {
-    std::vector<std::string> names;
-    for (const zvdec::Event& e : events) {
-        names.push_back(e.command == zvdec::Command::ColorData ? e.text
-                                                               : zvdec::CommandName(e.command));
-    }
-    return names;
 }
 
 // Byte buffers compared with a short report: sizes, the first difference and how many differ.

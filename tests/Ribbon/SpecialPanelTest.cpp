@@ -261,12 +261,12 @@ TEST(SpecialPanel, PageOfAnotherSizeLeavesThePanelFull) {
 TEST(Overlay, AreaThenPanelExceptOnModel240) {
     struct {
         int model;
-        std::vector<std::string> sent;
+        const char* sent;
     } const cases[] = {
-        {PRINTER_VELA, {"SetO", "OverCort"}},
-        {PRINTER_PIKE, {"SetO", "OverCort"}},
+        {PRINTER_VELA, "SetO OverCort"},
+        {PRINTER_PIKE, "SetO OverCort"},
         // 240 builds the overlay but does not send it.
-        {PRINTER_ORCA, {}},
+        {PRINTER_ORCA, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
@@ -276,7 +276,7 @@ TEST(Overlay, AreaThenPanelExceptOnModel240) {
         auto ribbon = Prepare<RbnYMCKO>(job.Info(), WhitePage(c.model), out);
         ASSERT_TRUE(ribbon->SendOnePage());
         const auto events = out.Decode();
-        ASSERT_EQ(Sent(events), c.sent);
+        ASSERT_EQ(Sequence(events), c.sent);
         if (events.empty()) {
             continue;
         }
@@ -469,10 +469,7 @@ TEST(YMCKOHalf, ColourBandIsCutToHalfThePage) {
         ASSERT_TRUE(ribbon->PrintYMC());
         const auto events = out.Decode();
         const bool retransfer = c.model == PRINTER_ORCA;
-        const std::vector<std::string> sent = retransfer
-                                                  ? std::vector<std::string>{"Yellow"}
-                                                  : std::vector<std::string>{"SetYMC", "Yellow"};
-        ASSERT_EQ(Sent(events), sent);
+        ASSERT_EQ(Sequence(events), retransfer ? "Yellow" : "SetYMC Yellow");
         if (!retransfer) {
             EXPECT_EQ(events[0].Param("y"), c.top);
             EXPECT_EQ(events[0].Param("height"), c.rows);
