@@ -29,7 +29,6 @@ public:
     CmdHandler(const CmdHandler&) = delete;
     CmdHandler& operator=(const CmdHandler&) = delete;
 
-    printer_e Printer() const { return m_printer; }
     unsigned long ReplyLen() const { return m_replyLen; }
 
     // Raw bytes, unchanged, in chunks of at most 4096.

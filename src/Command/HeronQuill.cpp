@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Command/WireBytes.h"
+
 const unsigned char HeronQuill::m_stCmd[8][4] = {
     {0x1B, 0x01, 0x00, 0x00}, {0x1B, 0x02, 0x00, 0x00}, {0x1B, 0x05, 0x00, 0x00},
     {0x1B, 0x07, 0x00, 0x00}, {0x1B, 0x06, 0x00, 0x00}, {0x1B, 0x08, 0x00, 0x00},
@@ -23,10 +25,8 @@ enum Code {
 constexpr int kPayload = 8;
 constexpr int kDescriptor = 24;
 
-void Put16(unsigned char* p, unsigned int v) {
-    p[0] = v & 0xFF;
-    p[1] = (v >> 8) & 0xFF;
-}
+using zvwire::Put16;
+using zvwire::Put32;
 
 // The header checksum covers the 16 bytes before it, frame number included.
 void SealHeader(unsigned char* p) {
@@ -53,12 +53,10 @@ Cmd HeronQuill::Frame(int index, const unsigned char* payload, int len, unsigned
         return Cmd();
     Cmd cmd(len + kHeaderLen);
     unsigned char* p = cmd.Data();
-    Put16(p, kMagic & 0xFFFF);
-    Put16(p + 2, kMagic >> 16);
+    Put32(p, kMagic);
     std::memcpy(p + 4, m_stCmd[index], 4);
     p[10] = 1;
-    Put16(p + 12, checkLen & 0xFFFF);
-    Put16(p + 14, checkLen >> 16);
+    Put32(p + 12, checkLen);
     SealHeader(p);
     Put16(p + 18, payloadSum);
     if (payload && len > 0)
@@ -72,8 +70,7 @@ Cmd HeronQuill::EncodeCMD(const unsigned char* src, unsigned int srcLen, int ind
 
 bool HeronQuill::StampFrameNo(Cmd& cmd, unsigned char no) {
     unsigned char* p = cmd.Data();
-    if (cmd.GetLen() < kHeaderLen ||
-        (p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned int>(p[3]) << 24) != kMagic)
+    if (cmd.GetLen() < kHeaderLen || zvwire::Get32(p) != kMagic)
         return false;
     p[8] = no;
     SealHeader(p);

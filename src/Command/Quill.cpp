@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Command/WireBytes.h"
+
 namespace {
 
 enum : unsigned char {
@@ -11,15 +13,8 @@ enum : unsigned char {
     kCr = 0x0D,
 };
 
-void Put16(unsigned char* p, unsigned int v) {
-    p[0] = v & 0xFF;
-    p[1] = (v >> 8) & 0xFF;
-}
-
-void Put32(unsigned char* p, unsigned int v) {
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
-}
+using zvwire::Put16;
+using zvwire::Put32;
 
 // 16-byte basic frame with only its command and parameter bytes set.
 Cmd Frame16(unsigned char command, unsigned char p2, unsigned char p3) {

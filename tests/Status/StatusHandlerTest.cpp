@@ -3,21 +3,15 @@
 #include <vector>
 
 #include "Status/StatusHandler.h"
+#include "support/LogCapture.h"
+#include "support/PrinterEmulator.h"
 #include "support/RecordingTransport.h"
-#include "support/TestBytes.h"
 
 namespace {
 
 std::vector<unsigned char> Reply(unsigned int main, unsigned int error, unsigned int warning,
                                  unsigned char remain) {
-    std::vector<unsigned char> r(40);
-    for (int i = 0; i < 4; ++i) {
-        r[16 + i] = static_cast<unsigned char>(main >> (24 - 8 * i));
-        r[24 + i] = static_cast<unsigned char>(error >> (24 - 8 * i));
-        r[28 + i] = static_cast<unsigned char>(warning >> (24 - 8 * i));
-    }
-    r[39] = remain;
-    return r;
+    return PrinterStatus{main, error, warning, remain}.Reply();
 }
 
 const unsigned int kOk = 0x45000000;

@@ -74,11 +74,17 @@ int Lift(int fd) {
     _exit(127);
 }
 
-// The log lines of this child. Other filters (other test runs on the machine) may write to
-// the same fixed file; the child's main thread tags its lines with its pid.
-std::string ChildLog(pid_t pid) {
+// Other filters (other test runs on the machine) may write to the same fixed file; the
+// child's main thread tags its lines with its pid.
+std::string PidTag(pid_t pid) {
     char tag[32];
     snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
+    return tag;
+}
+
+// The log lines of this child.
+std::string ChildLog(pid_t pid) {
+    const std::string tag = PidTag(pid);
     std::istringstream log(ReadFile(kFilterLogPath));
     std::string mine;
     for (std::string line; std::getline(log, line);) {
@@ -95,8 +101,7 @@ bool LogShared(pid_t pid) {
     struct stat st;
     if (lstat(kFilterLogPath, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    char tag[32];
-    snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
+    const std::string tag = PidTag(pid);
     std::istringstream log(ReadFile(kFilterLogPath));
     bool own = false;
     for (std::string line; std::getline(log, line);) {

@@ -270,6 +270,17 @@ void StreamDecoder::Emit(Event e, size_t consumed) {
     m_events.push_back(std::move(e));
 }
 
+void StreamDecoder::BeginBitmap(Event e, size_t consumed, uint64_t bitmap) {
+    FlushUnknown();
+    e.offset = m_offset;
+    e.length = consumed;
+    m_pos += consumed;
+    m_offset += consumed;
+    m_pending = std::move(e);
+    m_inBitmap = true;
+    m_bitmapLeft = bitmap;
+}
+
 void StreamDecoder::TakeBitmap(const unsigned char* data, size_t n) {
     if (m_options.keepBitmaps)
         m_pending.bitmap.insert(m_pending.bitmap.end(), data, data + n);
@@ -403,18 +414,10 @@ StreamDecoder::Step StreamDecoder::Basic(bool atEnd) {
         default:
             break;
     }
-    if (bitmap == 0) {
+    if (bitmap == 0)
         Emit(std::move(e), row->total);
-        return Step::Done;
-    }
-    FlushUnknown();
-    e.offset = m_offset;
-    e.length = row->total;
-    m_pos += row->total;
-    m_offset += row->total;
-    m_pending = std::move(e);
-    m_inBitmap = true;
-    m_bitmapLeft = bitmap;
+    else
+        BeginBitmap(std::move(e), row->total, bitmap);
     return Step::Done;
 }
 
@@ -541,14 +544,7 @@ StreamDecoder::Step StreamDecoder::Extended(bool atEnd) {
         m_expectedSum = payloadSum;
         m_bitmapSum = Sum(p, kDescriptor);
         if (bitmap > 0) {
-            FlushUnknown();
-            e.offset = m_offset;
-            e.length = total;
-            m_pos += total;
-            m_offset += total;
-            m_pending = std::move(e);
-            m_inBitmap = true;
-            m_bitmapLeft = bitmap;
+            BeginBitmap(std::move(e), total, bitmap);
             return Step::Done;
         }
         e.payloadSumOk = m_bitmapSum == payloadSum;

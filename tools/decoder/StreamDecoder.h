@@ -142,6 +142,8 @@ private:
     Step Truncated(bool atEnd, Command command);
     void Emit(Event e, size_t consumed);
     void FlushUnknown();
+    // Holds a decoded header back until the `bitmap` bytes after it have arrived.
+    void BeginBitmap(Event e, size_t consumed, uint64_t bitmap);
     void TakeBitmap(const unsigned char* data, size_t n);
     void EndBitmap(Problem problem);
 
