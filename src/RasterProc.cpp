@@ -32,6 +32,31 @@ std::string g_logFolder = "/tmp/zv_log";
 
 }  // namespace
 
+SpoolerNotices::~SpoolerNotices() {
+    for (const std::string& keyword : m_reasons)
+        fprintf(stderr, "STATE: -%s\n", keyword.c_str());
+}
+
+void SpoolerNotices::Warning(const std::string& text) {
+    LOGW("%s", text.c_str());
+    fprintf(stderr, "WARNING: %s\n", text.c_str());
+}
+
+void SpoolerNotices::Info(const std::string& text) {
+    fprintf(stderr, "INFO: %s\n", text.c_str());
+}
+
+void SpoolerNotices::Reason(const std::string& keyword, bool set) {
+    bool known = m_reasons.count(keyword) != 0;
+    if (set == known)
+        return;
+    if (set)
+        m_reasons.insert(keyword);
+    else
+        m_reasons.erase(keyword);
+    fprintf(stderr, "STATE: %c%s\n", set ? '+' : '-', keyword.c_str());
+}
+
 int* RasterProc::s_Cancel = nullptr;
 RasterProc* RasterProc::s_instance = nullptr;
 RasterProc::PauseFn RasterProc::s_pause = SleepOneSecond;
@@ -146,6 +171,7 @@ bool RasterProc::StartDoc() {
         return false;
     InitializeSetting(m_argv[5]);
     m_jobInfo.Initialize(m_pPPD, m_argv[1]);
+    m_jobInfo.SetNotices(&m_notices);
     m_pCmdHandler.reset(new CmdHandler(m_jobInfo.Printer()));
     m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
     return true;

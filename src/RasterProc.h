@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Command/CmdHandler.h"
@@ -19,6 +20,19 @@
 uint32_t ByteToUint(const unsigned char* p, int n);
 // Frees *p when set and nulls it.
 void freeMem(unsigned char** p);
+
+// The spooler's view of the job: WARNING:, INFO: and STATE: lines on stderr. Reasons still
+// set when the job ends are cleared, so nothing outlives the job.
+class SpoolerNotices : public JobNotices {
+public:
+    ~SpoolerNotices() override;
+    void Warning(const std::string& text) override;
+    void Info(const std::string& text) override;
+    void Reason(const std::string& keyword, bool set) override;
+
+private:
+    std::set<std::string> m_reasons;
+};
 
 class RasterProc {
 public:
@@ -77,6 +91,7 @@ private:
     cups_page_header2_t m_header = {};
     ppd_file_t* m_pPPD = nullptr;
     int m_pageCount = 0;
+    SpoolerNotices m_notices;
     JobInfo m_jobInfo;
     StatusHandler m_statusHandler;
     // The sequencer of the card being built; null between cards.

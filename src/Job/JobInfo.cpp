@@ -76,6 +76,8 @@ unsigned PageDpi(const cups_page_header2_s* header, int axis) {
 
 }  // namespace
 
+SilentNotices JobInfo::s_silent;
+
 int JobInfo::GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd) {
     if (ppd == nullptr)
         return -1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Command/CmdTypes.h"
+#include "Job/JobNotices.h"
 
 enum printer_e {
     PRINTER_VELA = 120,
@@ -152,10 +153,17 @@ public:
     static void SetConfigRoot(const std::string& root);
     std::string KValidMaskPath() const;
 
+    // Where the job's notices go; the front end sets it, copies share it. Never null.
+    JobNotices& Notices() const { return *m_notices; }
+    void SetNotices(JobNotices* notices) { m_notices = notices != nullptr ? notices : &s_silent; }
+
 private:
     void DecodeResolution(ppd_file_s* ppd, int modelNumber);
 
+    static SilentNotices s_silent;
+
     cups_page_header2_s* m_pHeader = nullptr;
+    JobNotices* m_notices = &s_silent;
     int m_id = 0;
     int m_duplex = 0;
     int m_rotate = 0;

@@ -331,6 +331,13 @@ case_page_accounting() {
     expect_eq "$(page_total simplex "$simplex")" 1 "page log of the simplex card"
 }
 
+# More cases, one file per area; each file's cases are listed in its .cmake twin.
+for f in "$HERE"/cases/*.sh; do
+    [ -e "$f" ] || continue
+    # shellcheck source=/dev/null
+    . "$f"
+done
+
 declare -F "case_$CASE" >/dev/null || fail "no such case"
 # Every run of the filter on this machine logs to the one file: hold the tests' lock on it.
 exec 9>>/tmp/zv_log.test-lock
