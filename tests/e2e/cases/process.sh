@@ -33,3 +33,20 @@ case_two_queues_at_once() {
         fail "the profiles were not read from the configuration root set with SetEnv"
     fi
 }
+
+# A folder left by a run as root: the jobs, run as the scheduler's user, log to a folder of
+# their own beside it and say where.
+case_log_folder_of_another_user() {
+    # Only a scheduler run as root runs its filters as another user.
+    [ "$(id -u)" = 0 ] || return 0
+    mkdir -m 755 "$T/filterlog/zv_log"
+    local job
+    job=$(print_card card 120 "$E2E_PDF") || exit 1
+    [ ! -e "$T/filterlog/zv_log/cp.log" ] || fail "job $job wrote into root's folder"
+    local own
+    own=$(ls -d "$T"/filterlog/zv_log-* 2>/dev/null | head -n 1)
+    [ -n "$own" ] && grep -a -q "Finished page 1 " "$own/cp.log" ||
+        fail "job $job left no log in a folder of its own"
+    grep -q "\[Job $job\] $T/filterlog/zv_log belongs to another user; logging to $own/cp.log." \
+        "$T/log/error_log" || fail "job $job did not say where it logs"
+}
