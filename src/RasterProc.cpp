@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "Log/Logger.h"
@@ -29,6 +31,28 @@ void SleepOneSecond() {
 }
 
 std::string g_logFolder = "/tmp/zv_log";
+
+// No page of these printers needs more; beyond it a small stream could claim gigabytes.
+constexpr unsigned kMaxDpi = 1200;
+// How far a page may exceed the card on either edge (bleed, odd page sizes).
+constexpr uint64_t kCardSlack = 2;
+
+// Header fields typed as enumerations may hold any number in a stream; read them as numbers.
+template <class T>
+unsigned Raw(const T& field) {
+    static_assert(sizeof(T) == sizeof(unsigned), "a 32-bit header field");
+    unsigned value;
+    memcpy(&value, &field, sizeof value);
+    return value;
+}
+
+// The name of a job's own log beside the shared one, from CUPS's numeric job id.
+std::string BusyLogName(int argc, char** argv) {
+    std::string id = argc > 1 ? argv[1] : "";
+    if (id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos)
+        id = std::to_string(getpid());
+    return "cp-" + id;
+}
 
 }  // namespace
 
@@ -97,11 +121,22 @@ RasterProc* RasterProc::CreateInstance(int argc, char** argv, int* cancel) {
 RasterProc::RasterProc(int argc, char** argv) : m_argc(argc), m_argv(argv) {
     mode_t oldMask = umask(022);
     zvlog::Manager& log = zvlog::Manager::Instance();
-    log.Configure(0, g_logFolder, "cp");
-    // The log holds the current job only.
-    log.Truncate(0);
-    log.Start();
+    log.Configure(0, g_logFolder, "cp", BusyLogName(argc, argv));
+    zvlog::Placement placed = log.Start();
     umask(oldMask);
+    if (placed.note.empty())
+        return;
+    if (placed.path.empty()) {
+        m_notices.Warning(placed.note);
+    } else {
+        LOGD("%s", placed.note.c_str());
+        fprintf(stderr, "DEBUG: %s\n", placed.note.c_str());
+    }
+}
+
+void RasterProc::OutputWasClosed() {
+    LOGE("Standard output was closed at start: no printer to write to.");
+    Fail("The filter has no output to the printer.");
 }
 
 RasterProc::~RasterProc() {
@@ -132,7 +167,7 @@ bool RasterProc::WaitForPrinter() {
 
 bool RasterProc::Process() {
     bool ok = false;
-    if (StartDoc() && !Canceled() && cupsRasterReadHeader2(m_pRaster, &m_header) != 0) {
+    if (StartDoc() && !Canceled() && ReadHeader()) {
         while (true) {
             if (!StartPage()) {
                 ok = false;
@@ -149,7 +184,7 @@ bool RasterProc::Process() {
             ok = pageOk && endOk;
             LOGD("******************************Finished page %d ******************************",
                  m_pageCount);
-            if (Canceled() || !pageOk || cupsRasterReadHeader2(m_pRaster, &m_header) == 0)
+            if (Canceled() || !pageOk || !ReadHeader())
                 break;
         }
     }
@@ -157,6 +192,8 @@ bool RasterProc::Process() {
     LOGD("EndDoc out and finish job");
     // A job the spooler cancelled did not fail, whatever its last step ran into: the spooler
     // stops the filter feeding us too, so a page read usually breaks off as well.
+    if (!FlushOutput())
+        ok = false;
     if (Canceled() && !m_canceledByFailure)
         m_failure.clear();
     if (!m_failure.empty())
@@ -167,7 +204,7 @@ bool RasterProc::Process() {
 bool RasterProc::StartDoc() {
     LOGD("StartDoc method in.");
     setbuf(stderr, nullptr);
-    if (!CheckArgc() || !OpenPageStream() || !GetPPD())
+    if (!m_failure.empty() || !CheckArgc() || !OpenPageStream() || !GetPPD())
         return false;
     InitializeSetting(m_argv[5]);
     m_jobInfo.Initialize(m_pPPD, m_argv[1]);
@@ -195,7 +232,7 @@ bool RasterProc::OpenPageStream() {
             return false;
         }
     }
-    m_pRaster = cupsRasterOpen(m_fd, CUPS_RASTER_READ);
+    m_pRaster = cupsRasterOpenIO(ReadStream, this, CUPS_RASTER_READ);
     if (m_pRaster == nullptr) {
         LOGD("cupsRasterOpen failed.");
         Fail("Unable to read the raster stream");
@@ -236,6 +273,10 @@ bool RasterProc::StartPage() {
     m_jobInfo.SetPage(m_pageCount);
     m_jobInfo.SetHeader(&m_header);
     LogPageHeader();
+    if (!CheckPageSize()) {
+        CancelAfterFailure();
+        return false;
+    }
     if (m_pageCount == 1 && m_jobInfo.Bidirection() && !WaitForPrinter())
         return false;
     if (m_pPrinter == nullptr) {
@@ -279,6 +320,8 @@ bool RasterProc::PageProc() {
         return false;
     }
     if (m_jobInfo.IsCardEndPage()) {
+        if (!FlushOutput())
+            return false;
         if (m_jobInfo.IsSimplex())
             ReportSides(m_pageCount, m_pageCount);
         else  // model 121 prints a duplex card from its front page only
@@ -307,7 +350,7 @@ void RasterProc::EndDoc() {
     // A duplex job with an odd number of pages leaves its last card waiting for a back.
     if (m_pPrinter != nullptr && !Canceled()) {
         LOGD("Only one page but selected duplex, print last page");
-        if (m_pPrinter->PrintSimplex())
+        if (m_pPrinter->PrintSimplex() && FlushOutput())
             ReportSides(m_pageCount, m_pageCount);
         else
             Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
@@ -337,26 +380,90 @@ void RasterProc::EndDoc() {
 void RasterProc::LogPageHeader() {
     const cups_page_header2_t& h = m_header;
     LOGD("******************************Start Page %d ******************************", m_pageCount);
-    LOGD("Duplex = %d", h.Duplex);
-    LOGD("HWResolution = [ %d %d ]", h.HWResolution[0], h.HWResolution[1]);
-    LOGD("ImagingBoundingBox = [ %d %d %d %d ]", h.ImagingBoundingBox[0], h.ImagingBoundingBox[1],
+    LOGD("Duplex = %u", Raw(h.Duplex));
+    LOGD("HWResolution = [ %u %u ]", h.HWResolution[0], h.HWResolution[1]);
+    LOGD("ImagingBoundingBox = [ %u %u %u %u ]", h.ImagingBoundingBox[0], h.ImagingBoundingBox[1],
          h.ImagingBoundingBox[2], h.ImagingBoundingBox[3]);
-    LOGD("Margins = [ %d %d ]", h.Margins[0], h.Margins[1]);
-    LOGD("ManualFeed = %d", h.ManualFeed);
-    LOGD("MediaPosition = %d", h.MediaPosition);
-    LOGD("NumCopies = %d", h.NumCopies);
-    LOGD("Orientation = %d", h.Orientation);
-    LOGD("PageSize = [ %d %d ]", h.PageSize[0], h.PageSize[1]);
-    LOGD("cupsWidth = %d", h.cupsWidth);
-    LOGD("cupsHeight = %d", h.cupsHeight);
-    LOGD("cupsMediaType = %d", h.cupsMediaType);
-    LOGD("cupsBitsPerColor = %d", h.cupsBitsPerColor);
-    LOGD("cupsBitsPerPixel = %d", h.cupsBitsPerPixel);
-    LOGD("cupsBytesPerLine = %d", h.cupsBytesPerLine);
-    LOGD("cupsColorOrder = %d", h.cupsColorOrder);
-    LOGD("cupsColorSpace = %d", h.cupsColorSpace);
-    LOGD("cupsCompression = %d", h.cupsCompression);
-    LOGD("string0 = %s", h.cupsString[0]);
+    LOGD("Margins = [ %u %u ]", h.Margins[0], h.Margins[1]);
+    LOGD("ManualFeed = %u", Raw(h.ManualFeed));
+    LOGD("MediaPosition = %u", h.MediaPosition);
+    LOGD("NumCopies = %u", h.NumCopies);
+    LOGD("Orientation = %u", Raw(h.Orientation));
+    LOGD("PageSize = [ %u %u ]", h.PageSize[0], h.PageSize[1]);
+    LOGD("cupsWidth = %u", h.cupsWidth);
+    LOGD("cupsHeight = %u", h.cupsHeight);
+    LOGD("cupsMediaType = %u", h.cupsMediaType);
+    LOGD("cupsBitsPerColor = %u", h.cupsBitsPerColor);
+    LOGD("cupsBitsPerPixel = %u", h.cupsBitsPerPixel);
+    LOGD("cupsBytesPerLine = %u", h.cupsBytesPerLine);
+    LOGD("cupsColorOrder = %u", Raw(h.cupsColorOrder));
+    LOGD("cupsColorSpace = %u", Raw(h.cupsColorSpace));
+    LOGD("cupsCompression = %u", h.cupsCompression);
+    // A header string need not be terminated.
+    LOGD("string0 = %.*s", static_cast<int>(sizeof h.cupsString[0]), h.cupsString[0]);
+}
+
+bool RasterProc::ReadHeader() {
+    uint64_t before = m_streamBytes;
+    if (cupsRasterReadHeader2(m_pRaster, &m_header) != 0)
+        return true;
+    // libcups reads ahead, so a header cut short is seen only when some of it was still to
+    // be read; it does not tell a cut header from an invalid one either.
+    if (m_pageCount > 0 && m_streamBytes != before)
+        LOGW(
+            "The raster stream breaks off in the header of page %d, or that header is not "
+            "valid; the job ends with page %d.",
+            m_pageCount + 1, m_pageCount);
+    else
+        LOGD("End of the raster stream, %d pages read.", m_pageCount);
+    return false;
+}
+
+ssize_t RasterProc::ReadStream(void* ctx, unsigned char* buf, size_t bytes) {
+    RasterProc* self = static_cast<RasterProc*>(ctx);
+    ssize_t got;
+    while ((got = read(self->m_fd, buf, bytes)) < 0) {
+        if (errno != EINTR && errno != EAGAIN)
+            return -1;
+    }
+    self->m_streamBytes += static_cast<uint64_t>(got);
+    return got;
+}
+
+bool RasterProc::CheckPageSize() {
+    const cups_page_header2_t& h = m_header;
+    std::string page = "Page " + std::to_string(m_pageCount);
+    unsigned xDpi = h.HWResolution[0], yDpi = h.HWResolution[1];
+    if (xDpi == 0 || yDpi == 0 || xDpi > kMaxDpi || yDpi > kMaxDpi) {
+        LOGE("%s: a resolution of %u x %u dpi is outside 1 to %u dpi.", page.c_str(), xDpi, yDpi,
+             kMaxDpi);
+        Fail(page + ": the resolution of " + std::to_string(xDpi) + " x " + std::to_string(yDpi) +
+             " dpi is outside 1 to " + std::to_string(kMaxDpi) + " dpi.");
+        return false;
+    }
+    // The card's short edge lies along the page's shorter one.
+    bool landscape = h.cupsWidth > h.cupsHeight;
+    uint64_t maxWidth = kCardSlack * m_jobInfo.CardPixels(landscape ? 1 : 0, xDpi);
+    uint64_t maxHeight = kCardSlack * m_jobInfo.CardPixels(landscape ? 0 : 1, yDpi);
+    if (h.cupsWidth <= maxWidth && h.cupsHeight <= maxHeight)
+        return true;
+    LOGE("%s: %u x %u pixels at %u x %u dpi exceed %" PRIu64 " x %" PRIu64
+         ", twice the card of model %d.",
+         page.c_str(), h.cupsWidth, h.cupsHeight, xDpi, yDpi, maxWidth, maxHeight,
+         static_cast<int>(m_jobInfo.Printer()));
+    Fail(page + " is far larger than a card: " + std::to_string(h.cupsWidth) + " x " +
+         std::to_string(h.cupsHeight) + " pixels at " + std::to_string(xDpi) + " x " +
+         std::to_string(yDpi) + " dpi.");
+    return false;
+}
+
+bool RasterProc::FlushOutput() {
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return true;
+    LOGE("The printer output cannot be written (%s).", strerror(errno));
+    Fail("The output to the printer cannot be written.");
+    CancelAfterFailure();
+    return false;
 }
 
 namespace {

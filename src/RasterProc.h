@@ -54,6 +54,9 @@ public:
     static void SetPause(PauseFn pause);
     // Folder of the log file; tests that run a job in-process keep off the filter's own.
     static void SetLogFolder(const std::string& folder);
+    // Standard output was closed when the process started: the job fails before its first
+    // page, since nothing it sends could reach the printer.
+    void OutputWasClosed();
 
 private:
     RasterProc(int argc, char** argv);
@@ -68,6 +71,13 @@ private:
     bool EndPage();
     void EndDoc();
     void LogPageHeader();
+    // Reads the next page header; a stream that breaks off inside one is logged.
+    bool ReadHeader();
+    // Pages no card could be made of are refused before anything is allocated for them.
+    bool CheckPageSize();
+    // Sends what is buffered to the printer; the job fails when it cannot be written.
+    bool FlushOutput();
+    static ssize_t ReadStream(void* ctx, unsigned char* buf, size_t bytes);
     std::unique_ptr<xImage> CreatePageImage();
     // Model tables of the card sequencers and the page renderers; null for an unknown model.
     std::unique_ptr<CardPrinter> CreatePrinter();
@@ -87,6 +97,8 @@ private:
     static PauseFn s_pause;
 
     int m_fd = 0;
+    // Bytes libcups has read from m_fd so far.
+    uint64_t m_streamBytes = 0;
     cups_raster_t* m_pRaster = nullptr;
     cups_page_header2_t m_header = {};
     ppd_file_t* m_pPPD = nullptr;

@@ -218,8 +218,9 @@ TEST_F(RasterProcBinary, FailingPageEndsTheJobWithExitStatusOne) {
     const Case cases[] = {
         {"100000 x 100000 pixels",
          {huge, RasterPage()},
-         "Page 1 is too large.",
-         "Page 1: 30000000000 bytes of pixel data exceed the image size limit."},
+         "Page 1 is far larger than a card: 100000 x 100000 pixels at 300 x 300 dpi.",
+         "Page 1: 100000 x 100000 pixels at 300 x 300 dpi exceed 1312 x 2032, twice the card of "
+         "model 120."},
         // The stream ends after the header.
         {"pixels missing", {truncated}, "Unable to read page 1.", "cupsRasterReadPixels error."},
     };
@@ -235,27 +236,6 @@ TEST_F(RasterProcBinary, FailingPageEndsTheJobWithExitStatusOne) {
         EXPECT_EQ(r.log.find("Start Page 2 "), std::string::npos);
         EXPECT_NE(r.log.find("EndDoc out and finish job"), std::string::npos);
     }
-}
-
-TEST_F(RasterProcBinary, SymlinkAtTheLogPathIsNotFollowed) {
-    std::string victim = kDir + "/victim.txt";
-    ASSERT_TRUE(WritePpd(victim, 0, {}));
-    std::string before = ReadFile(victim);
-    // Other builds' filters on this machine use the log path too: plant the link under
-    // their lock.
-    FilterResult r;
-    {
-        LogFileLock lock;
-        mkdir("/tmp/zv_log", 0755);
-        unlink(kFilterLogPath);
-        ASSERT_EQ(symlink(victim.c_str(), kFilterLogPath), 0);
-        r = Job({RasterPage()}).RunOnce();
-        unlink(kFilterLogPath);
-    }
-    // The job runs without a log file.
-    EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.err, "PAGE: 1 1\n");
-    EXPECT_EQ(ReadFile(victim), before);
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ ServerBin $OUT/cups/bin
 DataDir $(cups-config --datadir)
 EOF
 
-# Every run of the filter on this machine logs to the one file: hold the lock on it.
-exec 9>>/tmp/zv_log.test-lock
-flock -w 600 9
-
 echo "Printing $(basename "$DOCUMENT") with $(sed -n 's/^\*NickName: "\(.*\)"/\1/p' "$PPD")"
 if ! cupsfilter -c "$OUT/cups/cups-files.conf" -p "$PPD" -m printer/zavcp -e "$DOCUMENT" \
     >"$OUT/card.zav" 2>"$OUT/chain.log" </dev/null; then
@@ -35,8 +31,10 @@ if ! cupsfilter -c "$OUT/cups/cups-files.conf" -p "$PPD" -m printer/zavcp -e "$D
     grep -E '^(ERROR|WARNING|INFO):' "$OUT/chain.log" >&2 || true
     exit 1
 fi
+# While another job holds cp.log the filter logs elsewhere and says where.
+MOVED=$(sed -n 's/^DEBUG: .*; logging to \(.*\)\.$/\1/p' "$OUT/chain.log" | tail -n 1)
+LOG=${MOVED:-$LOG}
 cp "$LOG" "$OUT/filter.log" 2>/dev/null || true
-flock -u 9
 
 echo "Printer stream: $OUT/card.zav ($(stat -c %s "$OUT/card.zav") bytes)"
 echo "Filter log:     $OUT/filter.log (copied from $LOG)"

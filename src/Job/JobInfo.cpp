@@ -255,6 +255,13 @@ unsigned JobInfo::StdInputHeight() const {
     return ModelSize(m_printer, 1, PageDpi(m_pHeader, 1));
 }
 
+uint64_t JobInfo::CardPixels(int axis, unsigned dpi) const {
+    const ModelRow* row = FindModel(m_printer);
+    if (row == nullptr)
+        return 0;
+    return uint64_t{axis == 0 ? row->widthBase : row->heightBase} * dpi / row->divisor;
+}
+
 unsigned JobInfo::OutputColorWidth() const {
     return ModelSize(m_printer, 0, m_HWResColor[0]);
 }

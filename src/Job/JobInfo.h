@@ -4,6 +4,7 @@
 #include <cups/ppd.h>
 #include <cups/raster.h>
 
+#include <cstdint>
 #include <string>
 
 #include "Command/CmdTypes.h"
@@ -140,6 +141,9 @@ public:
     // Size in pixels a rendered page must have, from the current page header.
     unsigned StdInputWidth() const;
     unsigned StdInputHeight() const;
+    // The model's card in pixels across (axis 0) or along (axis 1) it at `dpi`; 0 for an
+    // unknown model.
+    uint64_t CardPixels(int axis, unsigned dpi) const;
     // Size of the colour and mono panels, from the resolution settings.
     unsigned OutputColorWidth() const;
     unsigned OutputColorHeight() const;

@@ -1,15 +1,13 @@
 #include "Log/Logger.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -27,19 +25,96 @@ const char* BaseName(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-// The folder sits in a world-writable place: use it only when it is a real directory
-// of ours, so nobody can point our writes elsewhere.
-bool FolderIsOurs(const std::string& folder, bool create) {
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0) {
-        if (!create || errno != ENOENT || mkdir(folder.c_str(), 0777) != 0) {
-            return false;
+// Appends `text` with control characters escaped, up to `room` bytes; an escape is never cut.
+void AppendEscaped(std::string& out, const std::string& text, size_t room) {
+    for (unsigned char c : text) {
+        char esc[8];
+        const char* piece = esc;
+        if (c == '\r') {
+            piece = "\\r";
+        } else if (c == '\n') {
+            piece = "\\n";
+        } else if (c == '\t') {
+            piece = "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            snprintf(esc, sizeof esc, "\\x%02x", c);
+        } else {
+            esc[0] = static_cast<char>(c);
+            esc[1] = '\0';
         }
-        if (lstat(folder.c_str(), &st) != 0) {
-            return false;
-        }
+        size_t len = strlen(piece);
+        if (len > room)
+            return;
+        out.append(piece, len);
+        room -= len;
     }
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+}
+
+// The folder usually sits in a world-writable place: use it only when it is a real directory
+// of ours that nobody else can write to, so nobody can plant or redirect our file. Returns a
+// descriptor of it, or -1 with the reason in `fault`.
+int OpenFolder(const std::string& folder, std::string& fault) {
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        fault = folder + " cannot be made (" + strerror(errno) + ")";
+        return -1;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (dir < 0 || fstat(dir, &st) != 0) {
+        fault = folder + (errno == ELOOP ? " is a symbolic link"
+                          : errno == ENOTDIR
+                              ? " is not a folder"
+                              : " cannot be opened (" + std::string(strerror(errno)) + ")");
+        if (dir >= 0)
+            close(dir);
+        return -1;
+    }
+    if (st.st_uid != geteuid())
+        fault = folder + " belongs to another user";
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        fault = folder + " is writable by others";
+    else
+        return dir;
+    close(dir);
+    return -1;
+}
+
+// Opens `name` in the folder for this job alone, emptied, on a descriptor above the standard
+// ones; -1 with the reason otherwise (`busy` when another live job holds the file).
+int OpenFile(int dir, const std::string& path, const std::string& name, std::string& fault,
+             bool& busy) {
+    busy = false;
+    // Non-blocking, so a FIFO planted here cannot stop the job.
+    int fd = openat(dir, name.c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0644);
+    if (fd >= 0 && fd < 3) {
+        int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        fd = high;
+    }
+    if (fd < 0) {
+        fault =
+            path + (errno == ELOOP   ? " is a symbolic link"
+                    : errno == ENXIO ? " is not a regular file"
+                                     : " cannot be opened (" + std::string(strerror(errno)) + ")");
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        fault = path + " is not a regular file";
+    else if (st.st_nlink != 1)
+        fault = path + " has other hard links";
+    else if (st.st_uid != geteuid())
+        fault = path + " belongs to another user";
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        busy = true, fault = path + " is in use by another job";
+    else if (ftruncate(fd, 0) != 0)
+        fault = path + " cannot be emptied (" + strerror(errno) + ")";
+    else
+        return fd;
+    close(fd);
+    return -1;
 }
 
 }  // namespace
@@ -71,7 +146,7 @@ std::string FormatLine(int level, const char* file, int line, const std::string&
     }
     size_t room = kMaxLine - static_cast<size_t>(headLen) - static_cast<size_t>(tailLen);
     std::string out(head, static_cast<size_t>(headLen));
-    out.append(message, 0, room);
+    AppendEscaped(out, message, room);
     out.append(tail, static_cast<size_t>(tailLen));
     return out;
 }
@@ -85,109 +160,70 @@ Manager::~Manager() {
     Stop();
 }
 
-void Manager::Configure(int id, const std::string& folder, const std::string& name) {
+void Manager::Configure(int id, const std::string& folder, const std::string& name,
+                        const std::string& busyName) {
     if (id != 0) {
         return;
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_folder = folder;
     m_name = name;
-    if (m_file) {
-        fclose(m_file);
-        m_file = nullptr;
+    m_busyName = busyName;
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
     }
 }
 
-std::string Manager::FilePath(int id) const {
-    if (id != 0) {
-        return std::string();
-    }
-    return m_folder + "/" + m_name + ".log";
-}
-
-void Manager::Truncate(int id) const {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (id != 0 || m_name.empty() || !FolderIsOurs(m_folder, false)) {
-            return;
-        }
-        path = FilePath(id);
-    }
-    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-    }
-}
-
-bool Manager::OpenLocked() {
-    if (m_file) {
-        return true;
-    }
-    if (m_name.empty() || !FolderIsOurs(m_folder, true)) {
-        return false;
-    }
-    std::string path = FilePath(0);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    m_file = fdopen(fd, "a");
-    if (!m_file) {
-        close(fd);
-        return false;
-    }
-    return true;
-}
-
-bool Manager::Start() {
+Placement Manager::Start() {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_running) {
-        return true;
+    Placement placed;
+    if (m_fd >= 0 || m_name.empty()) {
+        return placed;
     }
-    OpenLocked();
-    m_running = true;
-    // The thread inherits a mask that blocks every signal, so SIGTERM always lands on the
-    // thread doing the job and interrupts what that thread waits for.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    m_flusher = std::thread(&Manager::FlushLoop, this);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return true;
+    std::string folder = m_folder;
+    std::string fault;
+    int dir = OpenFolder(folder, fault);
+    if (dir < 0) {
+        // Someone else's folder: a folder of this user's own beside it.
+        std::string own = folder + "-" + std::to_string(geteuid());
+        std::string ownFault;
+        dir = OpenFolder(own, ownFault);
+        if (dir < 0) {
+            placed.note = "No log: " + fault + ", and " + ownFault + ".";
+            return placed;
+        }
+        placed.note = fault + "; ";
+        folder = own;
+    }
+    std::string names[] = {m_name, m_busyName, m_busyName + "-" + std::to_string(getpid())};
+    for (const std::string& name : names) {
+        std::string path = folder + "/" + name + ".log";
+        bool busy = false;
+        m_fd = name.empty() ? -1 : OpenFile(dir, path, name + ".log", fault, busy);
+        if (m_fd >= 0) {
+            placed.path = path;
+            break;
+        }
+        if (!busy || m_busyName.empty()) {
+            break;
+        }
+        placed.note += fault + "; ";
+    }
+    close(dir);
+    if (m_fd < 0) {
+        placed.note = "No log: " + placed.note + fault + ".";
+    } else if (!placed.note.empty()) {
+        placed.note += "logging to " + placed.path + ".";
+    }
+    return placed;
 }
 
 void Manager::Stop() {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_running) {
-            return;
-        }
-        m_running = false;
-    }
-    m_wake.notify_all();
-    m_flusher.join();
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_file) {
-        fclose(m_file);
-        m_file = nullptr;
-    }
-}
-
-// Lines are written by the thread that logs; this thread only keeps the file flushed so
-// that a reader sees a job's progress while it runs.
-void Manager::FlushLoop() {
-    std::unique_lock<std::mutex> guard(m_lock);
-    while (m_running) {
-        m_wake.wait_for(guard, std::chrono::milliseconds(200));
-        if (m_file) {
-            fflush(m_file);
-        }
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
     }
 }
 
@@ -204,11 +240,9 @@ void Manager::Push(int id, int level, const char* file, int line, const std::str
     if (m_observer) {
         m_observer(level, text);
     }
-    if (m_running && m_file) {
-        fwrite(text.data(), 1, text.size(), m_file);
-        if (level >= kError) {
-            fflush(m_file);
-        }
+    // One call per line: with O_APPEND no other writer can split it.
+    if (m_fd >= 0 && write(m_fd, text.data(), text.size()) < 0) {
+        // A full disk must not end the job; the line is lost.
     }
 }
 

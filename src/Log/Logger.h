@@ -1,11 +1,9 @@
 // Logging kit: numbered loggers with a level threshold and a file sink.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace zvlog {
 
@@ -24,20 +22,29 @@ constexpr size_t kMaxLine = 8192;
 
 const char* LevelWord(int level);
 
-// One finished line: time stamp, thread id, level word, message, file:line, CR LF.
+// One finished line: time stamp, thread id, level word, message, file:line, CR LF. Control
+// characters of the message are escaped, so a message cannot end a line or start another.
 std::string FormatLine(int level, const char* file, int line, const std::string& message);
+
+// Where Start() put the log.
+struct Placement {
+    std::string path;  // the file in use; empty when the job has no log
+    // Why the file is not `folder`/`name`.log, or why there is none; empty when it is.
+    std::string note;
+};
 
 class Manager {
 public:
     static Manager& Instance();
 
-    // Where logger `id` writes: `folder`/`name`.log. Only logger 0 is used.
-    void Configure(int id, const std::string& folder, const std::string& name);
-    std::string FilePath(int id) const;
-    // Empties the logger's file when it can be opened safely; does nothing otherwise.
-    void Truncate(int id) const;
+    // Where logger `id` writes: `folder`/`name`.log. While another live job holds that file,
+    // `busyName`.log beside it (then `busyName`-<pid>.log). Only logger 0 is used.
+    void Configure(int id, const std::string& folder, const std::string& name,
+                   const std::string& busyName = std::string());
 
-    bool Start();
+    // Opens the file, empty, for this job alone; the job runs without a log when no safe
+    // file can be had. Ends with Stop().
+    Placement Start();
     void Stop();
 
     bool Enabled(int id, int level) const;
@@ -49,16 +56,12 @@ public:
 private:
     Manager() = default;
     ~Manager();
-    void FlushLoop();
-    bool OpenLocked();
 
     mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::thread m_flusher;
-    bool m_running = false;
     std::string m_folder;
     std::string m_name;
-    FILE* m_file = nullptr;
+    std::string m_busyName;
+    int m_fd = -1;
     int m_threshold = kDebug;
     std::function<void(int, const std::string&)> m_observer;
 };

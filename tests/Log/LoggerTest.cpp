@@ -79,7 +79,6 @@ protected:
     void Job(const char* message) {
         zvlog::Manager& kit = zvlog::Manager::Instance();
         kit.Configure(0, folder, "cp");
-        kit.Truncate(0);
         kit.Start();
         LOGD("%s", message);
         kit.Stop();
@@ -123,33 +122,6 @@ TEST_F(LogFile, SymlinksAreNeverFollowed) {
     Job("must not land elsewhere");
     struct stat st;
     EXPECT_NE(stat((elsewhere + "/cp.log").c_str(), &st), 0);
-}
-
-// A SIGTERM handled on the kit's thread would leave the job's thread blocked in its read,
-// and the job would go on as if nothing had happened.
-TEST_F(LogFile, KitThreadLeavesSignalsToTheJobsThread) {
-    zvlog::Manager& kit = zvlog::Manager::Instance();
-    kit.Configure(0, folder, "cp");
-    kit.Start();
-    const std::string self = std::to_string(syscall(SYS_gettid));
-    int others = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    ASSERT_NE(tasks, nullptr);
-    while (dirent* task = readdir(tasks)) {
-        std::string tid = task->d_name;
-        if (tid == "." || tid == ".." || tid == self)
-            continue;
-        ++others;
-        std::istringstream status(Slurp("/proc/self/task/" + tid + "/status"));
-        unsigned long long blocked = 0;
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigBlk:", 0) == 0)
-                blocked = std::strtoull(line.c_str() + 7, nullptr, 16);
-        }
-        EXPECT_TRUE(blocked & (1ull << (SIGTERM - 1))) << "thread " << tid;
-    }
-    closedir(tasks);
-    EXPECT_GE(others, 1);
 }
 
 }  // namespace

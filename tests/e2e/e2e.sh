@@ -1,14 +1,14 @@
 #!/bin/bash
 # End-to-end cases with the real CUPS scheduler, run as a private instance: its own
 # ServerRoot, spool and logs in a temporary folder, a free loopback port, the PPDs and
-# configuration folders of a staged DESTDIR install with a filter built for that tree, and
-# the test backend as the printer. The scheduler is stopped at the end whatever happens,
+# configuration folders of a staged DESTDIR install, which the scheduler hands the filter
+# (SetEnv in cups-files.conf) with a log folder of the instance's own, and the test backend as the printer. The scheduler is stopped at the end whatever happens,
 # and every wait is bounded.
 #
 # Usage: e2e.sh STAGE FILTER BACKEND CASE
 # Environment: E2E_PDF, E2E_PDF2 (front and back), E2E_PNG: the documents to print;
-# E2E_INSPECT: zavcp-inspect, which must find every printed stream sound; E2E_KEEP=1
-# keeps the temporary folder.
+# E2E_INSPECT: zavcp-inspect, which must find every printed stream sound; E2E_CONFIG_ROOT:
+# the staged configuration root; E2E_KEEP=1 keeps the temporary folder.
 set -u -o pipefail
 
 STAGE=$1
@@ -72,6 +72,8 @@ make_instance() {
     chmod 755 "$T"  # the filters run as the scheduler's user and read through it
     mkdir -p "$T"/etc/ppd "$T"/bin/backend "$T"/bin/filter "$T"/share "$T"/spool/tmp \
         "$T"/cache "$T"/state "$T"/log "$T"/out "$T"/home
+    # The filter runs as the scheduler's user and makes its log folder here.
+    mkdir -m 1777 "$T/filterlog"
     local d f
     for d in cgi-bin daemon driver monitor notifier; do ln -s "$SERVERBIN/$d" "$T/bin/$d"; done
     for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$T/bin/filter/"; done
@@ -94,6 +96,9 @@ AccessLog $T/log/access_log
 ErrorLog $T/log/error_log
 PageLog $T/log/page_log
 FileDevice No
+SetEnv ZAVCP_LOG_DIR $T/filterlog/zv_log
+SetEnv ZAVCP_CONFIG_ROOT ${E2E_CONFIG_ROOT:-/Library/Printers/ZAVREN/}
+SetEnv ZAVCP_PAGE_PAUSE_MS 0
 EOF
     # Clients talk to this instance only, without the user's defaults.
     export HOME="$T/home"
@@ -339,9 +344,6 @@ for f in "$HERE"/cases/*.sh; do
 done
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
-# Every run of the filter on this machine logs to the one file: hold the tests' lock on it.
-exec 9>>/tmp/zv_log.test-lock
-flock -w 600 9 || fail "the filter log stayed locked"
 make_instance
 start_cupsd
 "case_$CASE"

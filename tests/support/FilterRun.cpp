@@ -12,12 +12,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 extern char** environ;
-
-const char* const kFilterLogPath = "/tmp/zv_log/cp.log";
 
 std::vector<std::string> JobArgs(const std::string& options, const std::string& file) {
     std::vector<std::string> args = {"1", "tester", "title", "1", options};
@@ -40,7 +39,17 @@ int Lift(int fd) {
     return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10);
 }
 
-[[noreturn]] void StartChild(const FilterRun& run, int in, int out, int err, int back) {
+// The variables the filter reads, set for this run alone.
+bool Ours(const char* e) {
+    for (const char* name :
+         {"PPD=", "ZAVCP_LOG_DIR=", "ZAVCP_CONFIG_ROOT=", "ZAVCP_PAGE_PAUSE_MS="})
+        if (strncmp(e, name, strlen(name)) == 0)
+            return true;
+    return false;
+}
+
+[[noreturn]] void StartChild(const FilterRun& run, const std::string& logFolder, int in, int out,
+                             int err, int back) {
     in = Lift(in);
     out = Lift(out);
     err = Lift(err);
@@ -53,13 +62,21 @@ int Lift(int fd) {
     } else {
         close(3);
     }
+    for (int fd : run.closedFds)
+        close(fd);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (strncmp(*e, "PPD=", 4) != 0)
+        if (!Ours(*e))
             env.emplace_back(*e);
     }
     if (run.ppd)
         env.push_back("PPD=" + *run.ppd);
+    env.push_back("ZAVCP_LOG_DIR=" + logFolder);
+    if (!run.configRoot.empty())
+        env.push_back("ZAVCP_CONFIG_ROOT=" + run.configRoot);
+    if (run.pauseMs >= 0)
+        env.push_back("ZAVCP_PAGE_PAUSE_MS=" + std::to_string(run.pauseMs));
+    env.insert(env.end(), run.env.begin(), run.env.end());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(&e[0]);
@@ -74,42 +91,12 @@ int Lift(int fd) {
     _exit(127);
 }
 
-// Other filters (other test runs on the machine) may write to the same fixed file; the
-// child's main thread tags its lines with its pid.
-std::string PidTag(pid_t pid) {
-    char tag[32];
-    snprintf(tag, sizeof tag, " [%04d] ", static_cast<int>(pid));
-    return tag;
-}
-
-// The log lines of this child.
-std::string ChildLog(pid_t pid) {
-    const std::string tag = PidTag(pid);
-    std::istringstream log(ReadFile(kFilterLogPath));
-    std::string mine;
-    for (std::string line; std::getline(log, line);) {
-        if (line.find(tag) != std::string::npos)
-            mine += line + "\n";
-    }
-    return mine;
-}
-
-// Whether another filter wrote into the log file during the run (it may have emptied it and
-// so erased the child's lines). A log without any line of the child's counts too: the other
-// writer may have emptied it and not written yet.
-bool LogShared(pid_t pid) {
+// The log as the filter left it; a planted FIFO or link is no log and must not block us.
+std::string ReadLog(const std::string& path) {
     struct stat st;
-    if (lstat(kFilterLogPath, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const std::string tag = PidTag(pid);
-    std::istringstream log(ReadFile(kFilterLogPath));
-    bool own = false;
-    for (std::string line; std::getline(log, line);) {
-        if (line.find(tag) == std::string::npos)
-            return true;
-        own = true;
-    }
-    return !own;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::string();
+    return ReadFile(path);
 }
 
 void Drain(int& fd, std::string& sink) {
@@ -125,36 +112,20 @@ void Drain(int& fd, std::string& sink) {
 
 }  // namespace
 
-LogFileLock::LogFileLock()
-    : m_fd(open("/tmp/zv_log.test-lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
-    if (m_fd >= 0) {
-        while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-}
-
-LogFileLock::~LogFileLock() {
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 FilterResult FilterRun::Run() const {
-    FilterResult result;
-    // The lock is let go between attempts: whoever spoiled the log may be waiting for it.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        {
-            LogFileLock lock;
-            result = RunOnce();
-        }
-        if (!result.logShared)
-            break;
-    }
-    return result;
-}
-
-FilterResult FilterRun::RunOnce() const {
     signal(SIGPIPE, SIG_IGN);
     FilterResult result;
+    std::string scratch;
+    std::string folder = logFolder;
+    if (folder.empty()) {
+        mkdir(ZAVCP_TEST_TMP, 0755);
+        std::string pattern = std::string(ZAVCP_TEST_TMP) + "/run-XXXXXX";
+        if (mkdtemp(&pattern[0]) == nullptr)
+            return result;
+        scratch = pattern;
+        folder = scratch + "/zv_log";
+    }
+    const std::string logPath = folder + "/cp.log";
     int inPipe[2], outPipe[2] = {-1, -1}, errPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
         return result;
@@ -163,8 +134,8 @@ FilterResult FilterRun::RunOnce() const {
 
     pid_t pid = fork();
     if (pid == 0)
-        StartChild(*this, stdinFd < 0 ? inPipe[0] : stdinFd, stdoutFd < 0 ? outPipe[1] : stdoutFd,
-                   errPipe[1], backChannelFd);
+        StartChild(*this, folder, stdinFd < 0 ? inPipe[0] : stdinFd,
+                   stdoutFd < 0 ? outPipe[1] : stdoutFd, errPipe[1], backChannelFd);
     close(inPipe[0]);
     close(errPipe[1]);
     if (outPipe[1] >= 0)
@@ -199,7 +170,7 @@ FilterResult FilterRun::RunOnce() const {
             break;
         }
         if (!termSent && !termAfterLog.empty() &&
-            ChildLog(pid).find(termAfterLog) != std::string::npos) {
+            ReadLog(logPath).find(termAfterLog) != std::string::npos) {
             kill(pid, SIGTERM);
             termSent = true;
             feed += inputAfterTerm;
@@ -247,8 +218,10 @@ FilterResult FilterRun::RunOnce() const {
         result.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
-    result.log = ChildLog(pid);
-    // Every run logs its start, unless something removed or replaced the file meanwhile.
-    result.logShared = result.log.empty() || LogShared(pid);
+    result.log = ReadLog(logPath);
+    if (!scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
     return result;
 }

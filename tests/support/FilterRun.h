@@ -5,33 +5,13 @@
 #include <string>
 #include <vector>
 
-// The filter's fixed log file.
-extern const char* const kFilterLogPath;
-
 struct FilterResult {
     int exitStatus = -1;  // the exit code; -1 when the child did not exit by itself
     int signal = 0;       // the signal that ended the child, if any
     bool timedOut = false;
     std::string out;  // standard output, unless the caller supplied its own descriptor
     std::string err;
-    std::string log;  // the child's lines of the log file after the run
-    // Another filter wrote to the same log file meanwhile, or the child's lines are gone
-    // (test runs of other builds on the machine); Run() tries again a few times before it
-    // reports this.
-    bool logShared = false;
-};
-
-// Every filter run on this machine shares the one log file, also runs from other build
-// trees' test processes: a machine-wide lock held from the start of a run to reading its log.
-class LogFileLock {
-public:
-    LogFileLock();
-    ~LogFileLock();
-    LogFileLock(const LogFileLock&) = delete;
-    LogFileLock& operator=(const LogFileLock&) = delete;
-
-private:
-    int m_fd;
+    std::string log;  // the log file cp.log after the run
 };
 
 struct FilterRun {
@@ -55,11 +35,21 @@ struct FilterRun {
     std::string inputAfterTerm;
     int timeoutMs = 60000;
     std::string filter = ZAVCP_FILTER_PATH;
+    // The filter's log folder (ZAVCP_LOG_DIR); empty: a fresh one of this run's own, removed
+    // after the run, so runs never share a log.
+    std::string logFolder;
+    // The configuration root (ZAVCP_CONFIG_ROOT); empty: the filter's built-in one.
+    std::string configRoot;
+    // The pause after each page (ZAVCP_PAGE_PAUSE_MS); negative: the filter's own second.
+    int pauseMs = 0;
+    // More environment variables, NAME=value.
+    std::vector<std::string> env;
+    // Standard descriptors the child starts without.
+    std::vector<int> closedFds;
 
     FilterResult Run() const;
-    // One attempt, whatever happened to the log, without the lock: for callers that serve
-    // each attempt's descriptors themselves (the printer emulator) and hold the lock.
-    FilterResult RunOnce() const;
+    // The same as Run(); for callers that serve the descriptors themselves.
+    FilterResult RunOnce() const { return Run(); }
 };
 
 // The spooler's arguments: job-id user title copies options, and the file when given.

@@ -109,18 +109,7 @@ void PrinterEmulator::Serve(int in, int printer) {
 }
 
 FilterResult PrinterEmulator::Run(FilterRun run) {
-    FilterResult result;
-    // Another build's filter writing the shared log spoils an attempt: run it again, with
-    // a fresh printer, after letting go of the lock that filter may be waiting for.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        {
-            LogFileLock lock;
-            result = RunOnce(run);
-        }
-        if (!result.logShared)
-            break;
-    }
-    return result;
+    return RunOnce(run);
 }
 
 FilterResult PrinterEmulator::RunOnce(FilterRun& run) {

@@ -1,0 +1,1 @@
+list(APPEND ZAVCP_E2E_CASES two_queues_at_once log_folder_of_another_user)
