@@ -421,6 +421,41 @@ TEST_F(InspectPictures, PreviewCombinesTheSidesPanelsOnTheCard) {
     EXPECT_EQ(Read("card1-front-Black.png").height, 4064);
 }
 
+// Special panels of 600 dpi on a 300 dpi printer and the 300 dpi overlay on a 600 dpi one
+// cover the card the inks are printed on.
+TEST_F(InspectPictures, PreviewTakesTheCardOfTheInks) {
+    const std::vector<unsigned char> k(8 * 4, 255), fluor(1324 * 2112, 255), wide(1324 * 2, 255),
+        overlay(656 * 1016, 255);
+    RecordingTransport vela(PRINTER_VELA, std::chrono::milliseconds(0));
+    vela->wFeedCard(SEND_CARD_DEFAULT);
+    vela->wSetK(0, 0, 8, 4, DPI_MODE_300);
+    vela->wColor("Black", 8, 4, 0, RBN_YMCFK, k.data(), k.size(), PRINT_TYPE_NORMAL,
+                 PRINT_SIDE_DEFAULT);
+    vela->wColor("Fluor", 1324, 2112, 0, RBN_YMCFK, fluor.data(), fluor.size(), PRINT_TYPE_NORMAL,
+                 PRINT_SIDE_DEFAULT);
+    vela->wOutCard();
+    ASSERT_EQ(Run(vela.Bytes()).status, zvinspect::kSound);
+    Rgb p = Read("card1-front-preview.png");
+    EXPECT_EQ(p.width, 8);
+    EXPECT_EQ(p.height, 1016);
+    EXPECT_NE(Px(p, 7, 1015), kWhite) << "fluorescent all over";
+
+    RecordingTransport orca(PRINTER_ORCA, std::chrono::milliseconds(0));
+    orca->wFeedCard(SEND_CARD_DEFAULT);
+    orca->wCardType(CARD_TYPE_DEFAULT, 0);
+    orca->wColor("Black", 1324, 2, 0, RBN_YMCKO, wide.data(), wide.size(), PRINT_TYPE_NORMAL,
+                 PRINT_SIDE_DEFAULT);
+    orca->wSetO(0, 0, 656, 1016, DPI_MODE_300);
+    orca->wColor("OverCort", 656, 1016, 0, RBN_YMCKO, overlay.data(), overlay.size(),
+                 PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+    orca->wTransfer(0);
+    orca->wOutCard();
+    ASSERT_EQ(Run(orca.Bytes(), 241).status, zvinspect::kSound);
+    p = Read("card1-front-preview.png");
+    EXPECT_EQ(p.width, 1324);
+    EXPECT_EQ(p.height, 2112);
+}
+
 // Model 350 writes its print bitmap only within the erase bitmap, the rewritable area; the
 // colour area keeps the colour panels. Model 121's cards are rewritable all over.
 TEST_F(InspectPictures, RewritableContentOnlyInTheRewritableArea) {

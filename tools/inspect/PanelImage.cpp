@@ -83,6 +83,11 @@ Band RewritableBand(size_t size, const Printer& printer) {
     return b;
 }
 
+// The plane's rows at the resolution across the card.
+int CardRows(const Plane& plane) {
+    return (plane.height + plane.yScale - 1) / plane.yScale;
+}
+
 // The plane's ink under pixel (x, y) of a picture of the whole card.
 unsigned char InkAt(const Plane& plane, int x, int y, const Rgb& picture) {
     const long long py = 1LL * y * plane.height / picture.height;
@@ -186,12 +191,27 @@ Rgb PanelPicture(const std::string& name, const Plane& plane) {
 Rgb Composite(const std::vector<std::pair<std::string, const Plane*>>& panels) {
     Rgb out;
     const Plane* erase = nullptr;
+    // Every panel covers the card. The narrowest ink panel sets the picture's size (any
+    // panel when there is no ink): special panels of 600 dpi on a 300 dpi printer, and the
+    // 300 dpi overlay on a 600 dpi one, are drawn on the card of the inks.
+    const Plane* card = nullptr;
+    bool cardInk = false;
     for (const auto& p : panels) {
-        out.width = std::max(out.width, p.second->width);
-        out.height = std::max(
-            out.height, (p.second->height + p.second->yScale - 1) / std::max(1, p.second->yScale));
+        const bool ink = InkOf(p.first).kind == Kind::Ink;
+        const Plane& plane = *p.second;
+        if (!card || (ink && !cardInk) ||
+            (ink == cardInk &&
+             (plane.width < card->width ||
+              (plane.width == card->width && CardRows(plane) > CardRows(*card))))) {
+            card = &plane;
+            cardInk = ink;
+        }
         if (p.first == "ErBitMap")
-            erase = p.second;
+            erase = &plane;
+    }
+    if (card) {
+        out.width = card->width;
+        out.height = CardRows(*card);
     }
     out.px.assign(static_cast<size_t>(out.width) * out.height * 3, 255);
     // Inks multiply (they absorb light); tints and the hatch are laid over the result.

@@ -64,9 +64,9 @@ bool PlaceBand(const unsigned char* data, size_t size, const Band& band, Plane& 
 // One panel in its own ink on white.
 Rgb PanelPicture(const std::string& name, const Plane& plane);
 
-// All panels of a side on one card in the card's proportions, as wide as the widest panel:
-// yellow, magenta, cyan, black and the rewritable print as inks, special panels tinted,
-// overlay as a light hatch. Rows of a finer resolution along the card are averaged.
+// All panels of a side on one card in the card's proportions, as wide as the narrowest ink
+// panel: yellow, magenta, cyan, black and the rewritable print as inks, special panels
+// tinted, overlay as a light hatch. Rows of a finer resolution along the card are averaged.
 Rgb Composite(const std::vector<std::pair<std::string, const Plane*>>& panels);
 
 }  // namespace zvinspect
