@@ -122,8 +122,9 @@ Band PanelBand(const Event& panel, const Event* area, const Printer& printer) {
         if (area && Announces(area->command, panel.text)) {
             b.x = static_cast<int>(area->Param("x", 0));
             b.top = static_cast<int>(area->Param("y", b.top));
-            b.yScale = std::max(1, DirectScale(area->Param("mode")));
-            height = DirectScale(area->Param("mode")) * kDirectHeight;
+            const int scale = DirectScale(area->Param("mode"));
+            b.yScale = std::max(1, scale);
+            height = scale * kDirectHeight;
         }
         if (height == 0)
             height = static_cast<int>(1LL * kDirectHeight * b.width / kDirectWidth);
