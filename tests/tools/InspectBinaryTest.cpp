@@ -53,6 +53,7 @@ struct CardCase {
     std::string summary;              // the card's summary line, from "sides"
     // Pictures and the colours of their top band and of the rest.
     std::vector<std::pair<std::string, std::pair<Colour, Colour>>> pictures;
+    int smear = 0;  // rows on each side of the band's edge that a panel scaled up may blur
 };
 
 // Panel lines of the listing as "<card> <side> <panel>".
@@ -98,8 +99,10 @@ void RunCard(const CardCase& c) {
     FilterResult r = run.Run();
     ASSERT_EQ(r.exitStatus, 0) << r.err;
 
-    const std::string pictures = kDir + "/png-" + std::to_string(c.model);
-    ASSERT_EQ(std::system(("rm -rf '" + pictures + "'").c_str()), 0);
+    // A folder below a missing one: the inspector makes both.
+    const std::string missing = kDir + "/png-" + std::to_string(c.model);
+    const std::string pictures = missing + "/cards";
+    ASSERT_EQ(std::system(("rm -rf '" + missing + "'").c_str()), 0);
     zvinspect::InspectOptions options;
     options.model = c.model;
     options.pngDir = c.pictures.empty() ? "" : pictures;
@@ -123,8 +126,9 @@ void RunCard(const CardCase& c) {
         ASSERT_EQ(p.height, static_cast<int>(c.page.height)) << file;
         for (int x : {0, p.width / 2, p.width - 1}) {
             EXPECT_EQ(Px(p, x, 0), colours.first) << file << " top row, column " << x;
-            EXPECT_EQ(Px(p, x, black - 1), colours.first) << file << " band's last row";
-            EXPECT_EQ(Px(p, x, black), colours.second) << file << " first row below the band";
+            EXPECT_EQ(Px(p, x, black - 1 - c.smear), colours.first) << file << " band's last row";
+            EXPECT_EQ(Px(p, x, black + c.smear), colours.second)
+                << file << " first row below the band";
             EXPECT_EQ(Px(p, x, p.height - 1), colours.second) << file << " bottom row";
         }
     }
@@ -153,6 +157,16 @@ TEST(InspectBinary, DirectToCardCards) {
               "1 back Magenta", "1 back Black"},
              "sides 2  turn-overs 1  transfers 0  eject yes",
              {{"card1-back-preview.png", {kBlack, kRed}}}});
+    // Two and four rows per card row: the preview still has the card's proportions.
+    RunCard({"300 x 600 dpi colour, 300 x 1200 dpi black on model 120",
+             120,
+             {{"Rbn", "0"}, {"CMS", "0"}, {"ResolutionColor", "2"}, {"ResolutionMono", "4"}},
+             1,
+             page,
+             {"1 front Yellow", "1 front Magenta", "1 front Black"},
+             "sides 1  turn-overs 0  transfers 0  eject yes",
+             {{"card1-front-preview.png", {kBlack, kRed}}},
+             5});
 }
 
 TEST(InspectBinary, RetransferCards) {

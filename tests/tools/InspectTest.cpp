@@ -374,21 +374,24 @@ TEST_F(InspectPictures, OneBitBitmapsSetBitsAsInk) {
     EXPECT_EQ(Px(p, 1, 2), kWhite);
 }
 
-// Yellow and magenta make red; black covers all; overlay is a light hatch; a panel of twice
-// the resolution is scaled with the others.
-TEST_F(InspectPictures, PreviewCombinesTheSidesPanels) {
+// Yellow and magenta make red; black covers all; overlay is a light hatch. Panels sent at
+// 300 x 600 and 300 x 1200 dpi have two and four rows per card row: the preview keeps the
+// card's proportions and every panel lines up on it.
+TEST_F(InspectPictures, PreviewCombinesTheSidesPanelsOnTheCard) {
     RecordingTransport t(PRINTER_VELA, std::chrono::milliseconds(0));
-    std::vector<unsigned char> ymc(4 * 4, 0), k(4 * 8, 0), o(4 * 4, 200);
-    ymc[4 * 3 + 2] = 255;  // the last data row is the band's top row
-    k[3] = 255;            // the first data row is the band's bottom row
+    std::vector<unsigned char> ymc(4 * 4, 0), k(4 * 12, 0), o(4 * 4, 200);
+    ymc[4 * 3 + 2] = ymc[4 * 2 + 2] = 255;  // the last data rows are the band's top rows
+    for (int r = 4; r < 8; ++r)
+        k[4 * r + 3] = 255;  // card row 1; the first data rows are the band's bottom rows
+    k[4 * 3 + 1] = 255;      // a quarter of card row 2
     t->wFeedCard(SEND_CARD_DEFAULT);
-    t->wSetYMC(0, 0, 4, 4, DPI_MODE_300);
+    t->wSetYMC(0, 0, 4, 4, DPI_MODE_600);
     t->wColor("Yellow", 4, 4, 0, RBN_YMCKO, ymc.data(), ymc.size(), PRINT_TYPE_NORMAL,
               PRINT_SIDE_DEFAULT);
     t->wColor("Magenta", 4, 4, 0, RBN_YMCKO, ymc.data(), ymc.size(), PRINT_TYPE_NORMAL,
               PRINT_SIDE_DEFAULT);
-    t->wSetK(0, 0, 4, 8, DPI_MODE_600);
-    t->wColor("Black", 4, 8, 0, RBN_YMCKO, k.data(), k.size(), PRINT_TYPE_NORMAL,
+    t->wSetK(0, 0, 4, 12, DPI_MODE_1200);
+    t->wColor("Black", 4, 12, 0, RBN_YMCKO, k.data(), k.size(), PRINT_TYPE_NORMAL,
               PRINT_SIDE_DEFAULT);
     t->wSetO(0, 0, 4, 4, DPI_MODE_300);
     t->wColor("OverCort", 4, 4, 0, RBN_YMCKO, o.data(), o.size(), PRINT_TYPE_NORMAL,
@@ -398,12 +401,14 @@ TEST_F(InspectPictures, PreviewCombinesTheSidesPanels) {
     ASSERT_EQ(r.status, zvinspect::kSound) << r.out;
     Rgb p = Read("card1-front-preview.png");
     ASSERT_EQ(p.width, 4);
-    ASSERT_EQ(p.height, 2032);  // the black panel's card at 300x600 dpi
+    ASSERT_EQ(p.height, 1016);
     const std::vector<unsigned char> red = {255, 0, 0};
-    EXPECT_EQ(Px(p, 2, 0), red) << "a 300 dpi row is two rows of the preview";
-    EXPECT_EQ(Px(p, 2, 1), red);
-    EXPECT_EQ(Px(p, 3, 7), kInk);
-    EXPECT_EQ(Px(p, 3, 8), kWhite);
+    EXPECT_EQ(Px(p, 2, 0), red);
+    EXPECT_EQ(Px(p, 2, 1), kWhite);
+    EXPECT_EQ(Px(p, 3, 1), kInk) << "1200 dpi rows 4 to 7 are card row 1";
+    EXPECT_EQ(Px(p, 3, 0), kWhite);
+    EXPECT_EQ(Px(p, 1, 2), (std::vector<unsigned char>{192, 192, 192}))
+        << "one of four rows inked shows a quarter of the ink";
     EXPECT_EQ(Px(p, 1, 1), kWhite) << "overlay off the hatch";
     const std::vector<unsigned char> hatch = Px(p, 1, 0);
     EXPECT_NE(hatch, kWhite);
@@ -412,6 +417,120 @@ TEST_F(InspectPictures, PreviewCombinesTheSidesPanels) {
     for (const char* file : {"card1-front-Yellow.png", "card1-front-Magenta.png",
                              "card1-front-Black.png", "card1-front-OverCort.png"})
         EXPECT_TRUE(Has(r.out, std::string("-> ") + file)) << file << "\n" << r.out;
+    // A panel's own picture keeps one row per data row.
+    EXPECT_EQ(Read("card1-front-Black.png").height, 4064);
+}
+
+// Special panels of 600 dpi on a 300 dpi printer and the 300 dpi overlay on a 600 dpi one
+// cover the card the inks are printed on.
+TEST_F(InspectPictures, PreviewTakesTheCardOfTheInks) {
+    const std::vector<unsigned char> k(8 * 4, 255), fluor(1324 * 2112, 255), wide(1324 * 2, 255),
+        overlay(656 * 1016, 255);
+    RecordingTransport vela(PRINTER_VELA, std::chrono::milliseconds(0));
+    vela->wFeedCard(SEND_CARD_DEFAULT);
+    vela->wSetK(0, 0, 8, 4, DPI_MODE_300);
+    vela->wColor("Black", 8, 4, 0, RBN_YMCFK, k.data(), k.size(), PRINT_TYPE_NORMAL,
+                 PRINT_SIDE_DEFAULT);
+    vela->wColor("Fluor", 1324, 2112, 0, RBN_YMCFK, fluor.data(), fluor.size(), PRINT_TYPE_NORMAL,
+                 PRINT_SIDE_DEFAULT);
+    vela->wOutCard();
+    ASSERT_EQ(Run(vela.Bytes()).status, zvinspect::kSound);
+    Rgb p = Read("card1-front-preview.png");
+    EXPECT_EQ(p.width, 8);
+    EXPECT_EQ(p.height, 1016);
+    EXPECT_NE(Px(p, 7, 1015), kWhite) << "fluorescent all over";
+
+    RecordingTransport orca(PRINTER_ORCA, std::chrono::milliseconds(0));
+    orca->wFeedCard(SEND_CARD_DEFAULT);
+    orca->wCardType(CARD_TYPE_DEFAULT, 0);
+    orca->wColor("Black", 1324, 2, 0, RBN_YMCKO, wide.data(), wide.size(), PRINT_TYPE_NORMAL,
+                 PRINT_SIDE_DEFAULT);
+    orca->wSetO(0, 0, 656, 1016, DPI_MODE_300);
+    orca->wColor("OverCort", 656, 1016, 0, RBN_YMCKO, overlay.data(), overlay.size(),
+                 PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+    orca->wTransfer(0);
+    orca->wOutCard();
+    ASSERT_EQ(Run(orca.Bytes(), 241).status, zvinspect::kSound);
+    p = Read("card1-front-preview.png");
+    EXPECT_EQ(p.width, 1324);
+    EXPECT_EQ(p.height, 2112);
+}
+
+// Model 350 writes its print bitmap only within the erase bitmap, the rewritable area; the
+// colour area keeps the colour panels. Model 121's cards are rewritable all over.
+TEST_F(InspectPictures, RewritableContentOnlyInTheRewritableArea) {
+    const int rows = 1016;
+    std::vector<unsigned char> print(82 * rows, 0xFF), erase(82 * rows, 0), yellow(656 * rows, 0);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 10; ++c)
+            erase[82 * r + c] = 0xFF;  // columns 0 to 79 of rows 0 to 99
+    for (int r = 0; r < rows; ++r)
+        yellow[656 * r + 200] = 255;
+    RecordingTransport t(PRINTER_HYDRA, std::chrono::milliseconds(0));
+    t->wFeedCard(SEND_CARD_DEFAULT);
+    t->wSetYMC(0, 0, 656, rows, DPI_MODE_300);
+    t->wColor("Yellow", 656, rows, 0, RBN_YMCKO, yellow.data(), yellow.size(), PRINT_TYPE_NORMAL,
+              PRINT_SIDE_DEFAULT);
+    t->wColor("WrBitMap", 656, rows, 0, RBN_YMCK, print.data(), print.size(), PRINT_TYPE_NORMAL,
+              PRINT_SIDE_DEFAULT);
+    t->wColor("ErBitMap", 656, rows, 0, RBN_YMCK, erase.data(), erase.size(), PRINT_TYPE_NORMAL,
+              PRINT_SIDE_DEFAULT);
+    t->wOutCard();
+    ASSERT_EQ(Run(t.Bytes(), 350).status, zvinspect::kSound);
+    Rgb p = Read("card1-front-preview.png");
+    ASSERT_EQ(p.width, 656);
+    ASSERT_EQ(p.height, rows);
+    for (const auto& [x, y] : {std::pair<int, int>{0, 0}, {79, 99}})
+        EXPECT_LT(Px(p, x, y)[0], 128) << x << "," << y << ": the print bitmap's ink";
+    for (const auto& [x, y] : {std::pair<int, int>{80, 0}, {0, 100}, {655, 1015}})
+        EXPECT_EQ(Px(p, x, y), kWhite) << x << "," << y << ": outside the rewritable area";
+    EXPECT_EQ(Px(p, 200, 500), (std::vector<unsigned char>{255, 255, 0}));
+
+    RecordingTransport lyra(PRINTER_LYRA, std::chrono::milliseconds(0));
+    std::vector<unsigned char> rw(81 * rows, 0xFF), none(81 * rows, 0);
+    lyra->wRWImageData(rw.data(), static_cast<int>(rw.size()));
+    lyra->wRWEraseImageData(none.data(), static_cast<int>(none.size()));
+    lyra->wRWCardOut();
+    ASSERT_EQ(Run(lyra.Bytes(), 121).status, zvinspect::kSound);
+    EXPECT_NE(Px(Read("card1-front-preview.png"), 300, 500), kWhite);
+}
+
+// The picture folder is made with the folders above it, as mkdir -p does; something that
+// is not a folder in its way fails the run before any output.
+TEST_F(InspectPictures, PictureFolderIsMadeWithItsParents) {
+    RecordingTransport t(PRINTER_ORCA, std::chrono::milliseconds(0));
+    std::vector<unsigned char> k(4, 255);
+    t->wColor("Black", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+    t->wOutCard();
+    ASSERT_EQ(mkdir(m_dir.c_str(), 0755), 0);
+    std::FILE* file = std::fopen((m_dir + "/file").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    ASSERT_EQ(symlink("nowhere", (m_dir + "/dangling").c_str()), 0);
+    struct {
+        const char* folder;
+        bool made;
+    } cases[] = {
+        {"/a/b/c", true}, {"//d//e/./f/", true}, {"/g/../h", true},
+        {"/file", false}, {"/file/x", false},    {"/dangling/x", false},
+    };
+    for (const auto& c : cases) {
+        InspectOptions options;
+        options.pngDir = m_dir + c.folder;
+        Result r = Inspect(t.Bytes(), options);
+        if (c.made) {
+            EXPECT_EQ(r.status, zvinspect::kSound) << c.folder << ": " << r.err;
+            Rgb picture;
+            std::string error;
+            EXPECT_TRUE(
+                zvinspect::ReadPng(options.pngDir + "/card1-front-Black.png", picture, error))
+                << c.folder << ": " << error;
+        } else {
+            EXPECT_EQ(r.status, zvinspect::kFailed) << c.folder;
+            EXPECT_TRUE(Has(r.err, "is in the way and is not a folder")) << c.folder << r.err;
+            EXPECT_EQ(r.out, "") << c.folder;
+        }
+    }
 }
 
 TEST_F(InspectPictures, PanelNamesCannotLeaveTheFolder) {

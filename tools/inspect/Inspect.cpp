@@ -34,7 +34,8 @@ const char* const kUsage =
     "  --model N  printer model: 120, 121, 122, 123, 240, 241 or 350. Without it the\n"
     "             stream's own commands tell the printer family.\n"
     "  --png DIR  write every panel as DIR/card<N>-<side>-<panel>.png, ink on white, and\n"
-    "             a preview of every card side as DIR/card<N>-<side>-preview.png\n"
+    "             a preview of every card side as DIR/card<N>-<side>-preview.png;\n"
+    "             DIR and the folders above it are made when missing\n"
     "  --json     the listing as JSON\n"
     "  --help     this text\n"
     "\n"
@@ -432,17 +433,36 @@ bool ParseModel(const char* text, int& model) {
     return model == v;
 }
 
+// One folder of a path; a folder already there, or a link to one, is fine.
+bool MakeFolder(const std::string& path, std::string& why) {
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
+    const int error = errno;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    if (lstat(path.c_str(), &st) == 0)
+        why = path + " is in the way and is not a folder";
+    else
+        why = path + ": " + std::strerror(error);
+    return false;
+}
+
+// The folder and every missing one above it, as mkdir -p makes them.
+bool MakeFolders(const std::string& dir, std::string& why) {
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
+        if (dir[at - 1] != '/' && !MakeFolder(dir.substr(0, at), why))
+            return false;
+    return MakeFolder(dir, why);
+}
+
 }  // namespace
 
 int Inspect(const InspectOptions& options, std::FILE* in, std::ostream& out, std::ostream& err) {
-    if (!options.pngDir.empty()) {
-        struct stat st;
-        if (mkdir(options.pngDir.c_str(), 0777) != 0 &&
-            !(errno == EEXIST && stat(options.pngDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-            err << "zavcp-inspect: cannot create " << options.pngDir << ": " << std::strerror(errno)
-                << '\n';
-            return kFailed;
-        }
+    std::string why;
+    if (!options.pngDir.empty() && !MakeFolders(options.pngDir, why)) {
+        err << "zavcp-inspect: cannot create " << options.pngDir << ": " << why << '\n';
+        return kFailed;
     }
     zvdec::Options decoding;
     decoding.keepBitmaps = !options.pngDir.empty();
@@ -490,6 +510,10 @@ int InspectMain(int argc, const char* const* argv, std::ostream& out, std::ostre
             const char* value = argv[++i];
             if (arg == "--png") {
                 options.pngDir = value;
+                if (options.pngDir.empty()) {
+                    err << "zavcp-inspect: --png needs a folder\n" << kUsage;
+                    return kFailed;
+                }
             } else if (!ParseModel(value, options.model)) {
                 err << "zavcp-inspect: unknown model " << value << '\n' << kUsage;
                 return kFailed;

@@ -45,15 +45,13 @@ const InkRow& InkOf(const std::string& name) {
     return kUnknownInk;
 }
 
-// Card height for a set-area command's resolution mode (300 dpi across, 300 to 1200 along).
-int DirectHeight(long long mode) {
+// Rows per 300 dpi row for a set-area command's resolution mode (300 to 1200 dpi along).
+int DirectScale(long long mode) {
     switch (mode) {
         case 1:
-            return kDirectHeight;
         case 2:
-            return 2 * kDirectHeight;
         case 4:
-            return 4 * kDirectHeight;
+            return static_cast<int>(mode);
         default:
             return 0;
     }
@@ -85,6 +83,18 @@ Band RewritableBand(size_t size, const Printer& printer) {
     return b;
 }
 
+// The plane's rows at the resolution across the card.
+int CardRows(const Plane& plane) {
+    return (plane.height + plane.yScale - 1) / plane.yScale;
+}
+
+// The plane's ink under pixel (x, y) of a picture of the whole card.
+unsigned char InkAt(const Plane& plane, int x, int y, const Rgb& picture) {
+    const long long py = 1LL * y * plane.height / picture.height;
+    const long long px = 1LL * x * plane.width / picture.width;
+    return plane.ink[static_cast<size_t>(py * plane.width + px)];
+}
+
 }  // namespace
 
 Band PanelBand(const Event& panel, const Event* area, const Printer& printer) {
@@ -104,6 +114,7 @@ Band PanelBand(const Event& panel, const Event* area, const Printer& printer) {
     int height = 0;
     if (rewritable) {
         height = kDirectHeight;
+        b.withinErase = panel.text == "WrBitMap";
     } else if (printer.retransfer) {
         height = static_cast<int>(1LL * kRetransferHeight * b.width / kRetransferWidth);
     } else {
@@ -111,7 +122,9 @@ Band PanelBand(const Event& panel, const Event* area, const Printer& printer) {
         if (area && Announces(area->command, panel.text)) {
             b.x = static_cast<int>(area->Param("x", 0));
             b.top = static_cast<int>(area->Param("y", b.top));
-            height = DirectHeight(area->Param("mode"));
+            const int scale = DirectScale(area->Param("mode"));
+            b.yScale = std::max(1, scale);
+            height = scale * kDirectHeight;
         }
         if (height == 0)
             height = static_cast<int>(1LL * kDirectHeight * b.width / kDirectWidth);
@@ -146,6 +159,8 @@ bool PlaceBand(const unsigned char* data, size_t size, const Band& band, Plane& 
     }
     out.width = band.cardWidth;
     out.height = band.cardHeight;
+    out.yScale = band.yScale;
+    out.withinErase = band.withinErase;
     out.ink.assign(static_cast<size_t>(out.width) * out.height, 0);
     const size_t pitch = size / static_cast<size_t>(band.rows);
     for (int r = 0; r < band.rows; ++r) {
@@ -176,9 +191,28 @@ Rgb PanelPicture(const std::string& name, const Plane& plane) {
 
 Rgb Composite(const std::vector<std::pair<std::string, const Plane*>>& panels) {
     Rgb out;
+    const Plane* erase = nullptr;
+    // Every panel covers the card. The narrowest ink panel sets the picture's size (any
+    // panel when there is no ink): special panels of 600 dpi on a 300 dpi printer, and the
+    // 300 dpi overlay on a 600 dpi one, are drawn on the card of the inks.
+    const Plane* card = nullptr;
+    bool cardInk = false;
     for (const auto& p : panels) {
-        out.width = std::max(out.width, p.second->width);
-        out.height = std::max(out.height, p.second->height);
+        const bool ink = InkOf(p.first).kind == Kind::Ink;
+        const Plane& plane = *p.second;
+        if (!card || (ink && !cardInk) ||
+            (ink == cardInk &&
+             (plane.width < card->width ||
+              (plane.width == card->width && CardRows(plane) > CardRows(*card))))) {
+            card = &plane;
+            cardInk = ink;
+        }
+        if (p.first == "ErBitMap")
+            erase = &plane;
+    }
+    if (card) {
+        out.width = card->width;
+        out.height = CardRows(*card);
     }
     out.px.assign(static_cast<size_t>(out.width) * out.height * 3, 255);
     // Inks multiply (they absorb light); tints and the hatch are laid over the result.
@@ -188,12 +222,21 @@ Rgb Composite(const std::vector<std::pair<std::string, const Plane*>>& panels) {
             if (ink.kind != pass)
                 continue;
             const Plane& plane = *p.second;
+            const Plane* clip = plane.withinErase ? erase : nullptr;
             for (int y = 0; y < out.height; ++y) {
-                const int py = static_cast<int>(1LL * y * plane.height / out.height);
-                const unsigned char* row = &plane.ink[static_cast<size_t>(py) * plane.width];
+                // The plane's rows that make up this row of the card.
+                const int y0 = static_cast<int>(1LL * y * plane.height / out.height);
+                const int y1 =
+                    std::max(y0 + 1, static_cast<int>(1LL * (y + 1) * plane.height / out.height));
                 unsigned char* dst = &out.px[static_cast<size_t>(y) * out.width * 3];
                 for (int x = 0; x < out.width; ++x) {
-                    const int v = row[1LL * x * plane.width / out.width];
+                    if (clip && !InkAt(*clip, x, y, out))
+                        continue;
+                    const size_t px = static_cast<size_t>(1LL * x * plane.width / out.width);
+                    int sum = 0;
+                    for (int r = y0; r < y1; ++r)
+                        sum += plane.ink[static_cast<size_t>(r) * plane.width + px];
+                    const int v = sum / (y1 - y0);
                     if (v == 0 || (pass == Kind::Hatch && (x + y) % 8 >= 2))
                         continue;
                     for (int ch = 0; ch < 3; ++ch) {

@@ -15,6 +15,9 @@ namespace zvinspect {
 struct Plane {
     int width = 0;
     int height = 0;
+    int yScale = 1;  // rows per column's worth of card: 2 at 300 x 600 dpi, 4 at 300 x 1200
+    // Model 350's print bitmap: the printer writes it only within the side's erase bitmap.
+    bool withinErase = false;
     std::vector<unsigned char> ink;
 };
 
@@ -33,6 +36,8 @@ struct Band {
     int rows = 0;
     int cardWidth = 0;
     int cardHeight = 0;
+    int yScale = 1;  // as Plane::yScale
+    bool withinErase = false;
     // Data rows run up the card: the direct-to-card colour printers take planes stored
     // bottom row first.
     bool bottomUp = false;
@@ -59,8 +64,9 @@ bool PlaceBand(const unsigned char* data, size_t size, const Band& band, Plane& 
 // One panel in its own ink on white.
 Rgb PanelPicture(const std::string& name, const Plane& plane);
 
-// All panels of a side on one card, scaled to the largest of them: yellow, magenta, cyan,
-// black and the rewritable print as inks, special panels tinted, overlay as a light hatch.
+// All panels of a side on one card in the card's proportions, as wide as the narrowest ink
+// panel: yellow, magenta, cyan, black and the rewritable print as inks, special panels
+// tinted, overlay as a light hatch. Rows of a finer resolution along the card are averaged.
 Rgb Composite(const std::vector<std::pair<std::string, const Plane*>>& panels);
 
 }  // namespace zvinspect
