@@ -307,8 +307,11 @@ bool RasterProc::PageProc() {
     render.reset();
     LOGD("Delete render instance.");
     if (!m_pPrinter->SetRibbon(image.get())) {
-        Fail("Page " + std::to_string(m_pageCount) + ": no ribbon handler for ribbon " +
-             std::to_string(m_jobInfo.Ribbon()) + ".");
+        const std::string& why = m_pPrinter->FailureReason();
+        Fail("Page " + std::to_string(m_pageCount) + ": " +
+             (why.empty() ? "no ribbon handler for ribbon " + std::to_string(m_jobInfo.Ribbon())
+                          : why) +
+             ".");
         return false;
     }
     // The sequencer's ribbon handler owns the image now.

@@ -146,6 +146,20 @@ TEST(CardDispatchBinary, DirectToCardModels) {
     });
 }
 
+// An interval ribbon without its mask (no configuration folders here): the job fails with
+// the file named before the card is fed, instead of leaving a card in the printer.
+TEST(CardDispatchBinary, IntervalRibbonWithoutItsMaskFailsBeforeTheFeed) {
+    FilterResult r = Job(120, {{"Rbn", "7"}}, "i").Run();
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_TRUE(r.out.empty());
+    const std::string tail = "VelaDriver/Filter/iValid.bmp is missing.\n";
+    EXPECT_EQ(r.err.rfind("ERROR: Page 1: the interval mask /", 0), 0u) << r.err;
+    EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+    EXPECT_TRUE(r.err.size() > tail.size() &&
+                r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+        << r.err;
+}
+
 // YMCK split across the card: colour from the front's page, black from the back's.
 TEST(CardDispatchBinary, SplitRibbonSendsTheFrontsFirstAndTheBacksSecondPart) {
     FilterResult r =
@@ -253,8 +267,9 @@ TEST(CardDispatchBinary, RetransferModels) {
     });
 }
 
-// With replies on, the card ends at the first step whose reply does not come.
-TEST(CardDispatchBinary, MissingReplyAfterTheFrontsTransferEndsTheCard) {
+// With replies on, the card ends at the first step whose reply does not come, and is ejected
+// without awaiting more replies.
+TEST(CardDispatchBinary, MissingReplyAfterTheFrontsTransferEndsAndEjectsTheCard) {
     PrinterScript script;
     script.silentAfter = 6;  // the status check, feed, card type and three panels
     PrinterEmulator printer(240, script);
@@ -264,7 +279,7 @@ TEST(CardDispatchBinary, MissingReplyAfterTheFrontsTransferEndsTheCard) {
     EXPECT_EQ(r.err, "ERROR: The card of page 2 could not be printed.\n");
     EXPECT_EQ(CommandTokens(printer.Events()),
               (Tokens_t{"GetStatus", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta",
-                        "Panel:Cyan", "Transfer0"}));
+                        "Panel:Cyan", "Transfer0", "Out", "CardType1"}));
 }
 
 // The front-only card printed at the end of the job fails the job like any other card.

@@ -1,12 +1,14 @@
 // BMP decoding and the recognition of other image files.
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "Image/xfile.h"
 #include "Image/ximage.h"
 #include "Image/xpixel.h"
+#include "Log/Logger.h"
 
 namespace {
 
@@ -268,24 +270,6 @@ bool IsPng(const unsigned char* data, size_t size) {
     return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-
-bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
-    std::unique_ptr<FILE, FileCloser> f(fopen(path, "rb"));
-    if (!f || fseek(f.get(), 0, SEEK_END) != 0) {
-        return false;
-    }
-    long size = ftell(f.get());
-    if (size <= 0 || static_cast<uint64_t>(size) > kMaxFileSize ||
-        fseek(f.get(), 0, SEEK_SET) != 0) {
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    return fread(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-}
-
 }  // namespace
 
 // BMP bytes -> the picture with its bottom row in row 0; false (content unspecified) when the
@@ -390,12 +374,24 @@ bool xImage::DecodeBmp(const unsigned char* data, size_t size) {
 }
 
 // Reads the file in `format`; when that fails, in the format its content shows.
-bool xImage::Load(const char* path, ENUM_CXIMAGE_FORMATS format) {
-    if (!path) {
-        return false;
+bool xImage::Load(const char* path, ENUM_CXIMAGE_FORMATS format, std::string* problem) {
+    std::string why;
+    const bool ok = path != nullptr && LoadFile(path, format, why);
+    if (!ok && path != nullptr) {
+        // A missing mask is the normal case before the configuration is installed.
+        if (why == "is missing")
+            LOGD("%s %s", path, why.c_str());
+        else
+            LOGW("%s %s; not used", path, why.c_str());
     }
+    if (problem != nullptr)
+        *problem = path != nullptr ? why : "has no path";
+    return ok;
+}
+
+bool xImage::LoadFile(const char* path, ENUM_CXIMAGE_FORMATS format, std::string& problem) {
     std::vector<unsigned char> bytes;
-    if (!ReadFile(path, bytes)) {
+    if (!xfile::ReadRegular(path, kMaxFileSize, bytes, problem)) {
         return false;
     }
     const unsigned char* data = bytes.data();
@@ -405,11 +401,14 @@ bool xImage::Load(const char* path, ENUM_CXIMAGE_FORMATS format) {
     if (format == CXIMAGE_FORMAT_PNG && DecodePng(data, bytes.size(), *this)) {
         return true;
     }
-    if (format != CXIMAGE_FORMAT_PNG && IsPng(data, bytes.size())) {
-        return DecodePng(data, bytes.size(), *this);
+    if (format != CXIMAGE_FORMAT_PNG && IsPng(data, bytes.size()) &&
+        DecodePng(data, bytes.size(), *this)) {
+        return true;
     }
-    if (format != CXIMAGE_FORMAT_BMP && bytes.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
-        return DecodeBmp(data, bytes.size());
+    if (format != CXIMAGE_FORMAT_BMP && bytes.size() >= 2 && data[0] == 'B' && data[1] == 'M' &&
+        DecodeBmp(data, bytes.size())) {
+        return true;
     }
+    problem = "is not a BMP or PNG picture this filter reads";
     return false;
 }

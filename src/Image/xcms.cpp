@@ -1,11 +1,16 @@
 #include "Image/xcms.h"
 
 #include <mutex>
+#include <vector>
 
+#include "Image/xfile.h"
 #include "Log/Logger.h"
 
 namespace xcms {
 namespace {
+
+// Far beyond any profile of an RGB device; a bigger file is not one.
+constexpr uint64_t kMaxProfileSize = 64u << 20;
 
 void LogError(cmsContext, cmsUInt32Number code, const char* text) {
     LOGW("lcms error %u: %s", code, text);
@@ -19,9 +24,16 @@ void InstallErrorHandler() {
 
 }  // namespace
 
-Profile OpenProfile(const char* path) {
+Profile OpenProfile(const char* path, std::string& problem) {
     InstallErrorHandler();
-    return Profile(cmsOpenProfileFromFile(path, "r"));
+    std::vector<unsigned char> bytes;
+    if (!xfile::ReadRegular(path, kMaxProfileSize, bytes, problem))
+        return nullptr;
+    Profile profile(
+        cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+    if (!profile)
+        problem = "is not an ICC profile Little CMS reads";
+    return profile;
 }
 
 Transform CreateBgrTransform(cmsHPROFILE in, cmsHPROFILE out) {

@@ -4,6 +4,7 @@
 #include <lcms2.h>
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace xcms {
@@ -18,8 +19,9 @@ struct TransformDeleter {
 using Profile = std::unique_ptr<std::remove_pointer_t<cmsHPROFILE>, ProfileCloser>;
 using Transform = std::unique_ptr<std::remove_pointer_t<cmsHTRANSFORM>, TransformDeleter>;
 
-// Opens an ICC profile file for reading; null when it cannot be opened or parsed.
-Profile OpenProfile(const char* path);
+// Reads an ICC profile from a regular file (never a FIFO or device); null, with `problem`
+// saying why, when it cannot be read or parsed.
+Profile OpenProfile(const char* path, std::string& problem);
 
 // 8-bit blue-green-red to 8-bit blue-green-red, perceptual intent; null when none can be built.
 Transform CreateBgrTransform(cmsHPROFILE in, cmsHPROFILE out);

@@ -267,14 +267,15 @@ bool xImage::ColorTransform(const char* inProfile, const char* outProfile) {
     if (!inProfile || !outProfile || m_bpp != 24) {
         return false;
     }
-    xcms::Profile in = xcms::OpenProfile(inProfile);
+    std::string problem;
+    xcms::Profile in = xcms::OpenProfile(inProfile, problem);
     if (!in) {
-        LOGE("OpenProfileFromFile %s failed", inProfile);
+        LOGE("OpenProfileFromFile %s failed: it %s", inProfile, problem.c_str());
         return false;
     }
-    xcms::Profile out = xcms::OpenProfile(outProfile);
+    xcms::Profile out = xcms::OpenProfile(outProfile, problem);
     if (!out) {
-        LOGE("OpenProfileFromFile %s failed", outProfile);
+        LOGE("OpenProfileFromFile %s failed: it %s", outProfile, problem.c_str());
         return false;
     }
     xcms::Transform transform = xcms::CreateBgrTransform(in.get(), out.get());

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum ENUM_CXIMAGE_FORMATS {
@@ -79,7 +80,9 @@ public:
     static unsigned RoundDepth(unsigned bitsPerPixel);
 
     // --- loading (Image/xbmp.cpp) ---
-    bool Load(const char* path, ENUM_CXIMAGE_FORMATS format);
+    // Only a regular file is read (never a FIFO or device); why it was not loaded goes to the
+    // log and, when asked for, into `problem` (such as "is missing").
+    bool Load(const char* path, ENUM_CXIMAGE_FORMATS format, std::string* problem = nullptr);
     // Decodes a BMP file held in memory; false for anything that is not a sound BMP.
     bool DecodeBmp(const unsigned char* data, size_t size);
 
@@ -124,6 +127,8 @@ public:
     void Swap(xImage& other);
 
 private:
+    bool LoadFile(const char* path, ENUM_CXIMAGE_FORMATS format, std::string& problem);
+
     unsigned m_width = 0;
     unsigned m_height = 0;
     unsigned short m_bpp = 0;

@@ -1,5 +1,6 @@
 #include "Printer/CardPrinter.h"
 
+#include "Command/CmdHandler.h"
 #include "Log/Logger.h"
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
@@ -98,13 +99,18 @@ RbnType* CardPrinter::CreateRibbon(xImage* page) {
 }
 
 bool CardPrinter::SetRibbon(xImage* page) {
+    m_failure.clear();
     std::unique_ptr<RbnType> handler(CreateRibbon(page));
     if (!handler)
         return false;
     handler->SetJobInfo(m_jobInfo);
     handler->SetCmdHandler(m_pCmdHandler);
     handler->CombiMask(nullptr);
-    handler->CreatePage();
+    // A side that lacks what it needs is not built further.
+    if (handler->FailureReason().empty())
+        handler->CreatePage();
+    if (!Usable(*handler))
+        return false;
     m_pRbnType[m_jobInfo.Side()] = std::move(handler);
     return true;
 }
@@ -144,4 +150,22 @@ bool CardPrinter::SendSide(RbnType& handler, int side, bool split) {
     if (!split)
         return handler.SendOnePage();
     return side == FRONT ? handler.SendSplitFirstPart() : handler.SendSplitSecondPart();
+}
+
+bool CardPrinter::Usable(RbnType& handler) {
+    m_failure = handler.FailureReason();
+    if (m_failure.empty())
+        return true;
+    handler.ReleasePage();
+    return false;
+}
+
+bool CardPrinter::EjectFailedCard() {
+    LOGE("Page %d: the card failed after it was fed; ejecting it", m_jobInfo.CurrentPage());
+    SendEject();
+    return false;
+}
+
+void CardPrinter::SendEject() {
+    m_pCmdHandler->wrOutCard(false);
 }

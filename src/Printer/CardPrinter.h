@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
@@ -25,8 +26,11 @@ public:
     virtual bool PrintDuplex();
     virtual bool PrintBackToFront();
     virtual bool PrintDuplexNormal();
-    // Builds the current side's handler; on success the handler owns `page`.
+    // Builds the current side's handler; on success the handler owns `page`. A side that lacks
+    // what it needs (FailureReason()) fails here, before its card is fed.
     virtual bool SetRibbon(xImage* page);
+    // Why the last SetRibbon failed; empty when it succeeded or no handler could be made.
+    const std::string& FailureReason() const { return m_failure; }
 
     // Refreshed every page, so the side and page answers are those of the current page.
     void SetJobInfo(JobInfo const& info);
@@ -40,10 +44,19 @@ protected:
     // The side's panels; with split-ribbon printing the front carries the ribbon's first
     // part and the back its second.
     static bool SendSide(RbnType& handler, int side, bool split);
+    // Takes the handler's failure reason; when it has one the handler gives the page back and
+    // the result is false.
+    bool Usable(RbnType& handler);
+    // For a card that failed after its feed: ejects it and returns false. Replies are not
+    // awaited: the card has failed already, and a silent link would only delay the report.
+    bool EjectFailedCard();
+    // The commands that eject a failed card (the eject frame unless the family differs).
+    virtual void SendEject();
 
     JobInfo m_jobInfo;
     std::unique_ptr<RbnType> m_pRbnType[2];
     // The rewritable area's handlers of the combined colour-and-rewritable model.
     std::unique_ptr<RbnType> m_pRbnType2[2];
     CmdHandler* m_pCmdHandler = nullptr;
+    std::string m_failure;
 };

@@ -21,6 +21,7 @@ bool HasRewritable(int area) {
 PrinterHydra::PrinterHydra(JobInfo const& info) : CardPrinter(info) {}
 
 bool PrinterHydra::SetRibbon(xImage* page) {
+    m_failure.clear();
     const int side = m_jobInfo.Side();
     // The rewritable handler works from the untouched page.
     auto* copy = new xImage();
@@ -47,6 +48,8 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     colour->SetCmdHandler(m_pCmdHandler);
     colour->CreatePage();
     colour->CombiMask(&mask);
+    if (!Usable(*colour))
+        return false;
     m_pRbnType[side] = std::move(colour);
     return true;
 }
@@ -110,10 +113,8 @@ bool PrinterHydra::PrintSimplex() {
     const int area = m_jobInfo.HydraPrintArea();
     if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
         return false;
-    if (HasColour(area) && !PrintVela())
-        return false;
-    if (HasRewritable(area) && !PrintRW())
-        return false;
+    if ((HasColour(area) && !PrintVela()) || (HasRewritable(area) && !PrintRW()))
+        return EjectFailedCard();
     return m_pCmdHandler->wrOutCard(bidi);
 }
 
@@ -126,16 +127,11 @@ bool PrinterHydra::PrintDuplexNormal() {
         LOGW("The rewritable area of a split duplex card is not written");
     if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
         return false;
-    if (HasColour(front) && !PrintVelaFront())
-        return false;
-    if (HasRewritable(front) && !PrintRWFront())
-        return false;
+    if ((HasColour(front) && !PrintVelaFront()) || (HasRewritable(front) && !PrintRWFront()))
+        return EjectFailedCard();
     // The card is turned over whatever its back holds.
-    if (!m_pCmdHandler->wrReverseCard(bidi, 0))
-        return false;
-    if (HasColour(back) && !PrintVelaBack())
-        return false;
-    if (HasRewritable(back) && !PrintRWBack())
-        return false;
+    if (!m_pCmdHandler->wrReverseCard(bidi, 0) || (HasColour(back) && !PrintVelaBack()) ||
+        (HasRewritable(back) && !PrintRWBack()))
+        return EjectFailedCard();
     return m_pCmdHandler->wrOutCard(bidi);
 }

@@ -10,8 +10,13 @@ bool PrinterLyra::PrintSimplex() {
     PrintSettings();
     // A rewritable side is always sent, ink or not.
     if (!m_pRbnType[FRONT]->SendOnePage())
-        return false;
+        return EjectFailedCard();
     return m_pCmdHandler->wRWCardOut();
+}
+
+// The settings take the card in: a card whose bitmaps fail is still sent out.
+void PrinterLyra::SendEject() {
+    m_pCmdHandler->wRWCardOut();
 }
 
 bool PrinterLyra::PrintDuplexNormal() {

@@ -13,4 +13,7 @@ public:
     bool PrintDuplexNormal() override;
     // The result of the last setting command only.
     bool PrintSettings();
+
+protected:
+    void SendEject() override;
 };

@@ -29,13 +29,14 @@ bool PrinterOrca::PrintSide(int side, bool split) {
 
 bool PrinterOrca::PrintSimplex() {
     const bool bidi = m_jobInfo.Bidirection();
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT) ||
-        !m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 0, bidi))
+    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
         return false;
+    if (!m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 0, bidi))
+        return EjectFailedCard();
     if (IsPresent(FRONT)) {
         LOGD("Ribbon front is valid");
         if (!PrintSide(FRONT, false))
-            return false;
+            return EjectFailedCard();
     }
     if (!m_pCmdHandler->wrOutCard(bidi))
         return false;
@@ -62,12 +63,17 @@ bool PrinterOrca::PrintBack() {
 
 bool PrinterOrca::PrintDuplexNormal() {
     const bool bidi = m_jobInfo.Bidirection();
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT) ||
-        !m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 0, bidi))
+    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
         return false;
-    if (!PrintFront() || !PrintBack())
-        return false;
+    if (!m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 0, bidi) || !PrintFront() || !PrintBack())
+        return EjectFailedCard();
     if (!m_pCmdHandler->wrOutCard(bidi))
         return false;
     return m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 1, bidi);
+}
+
+// The card-type bracket opened after the feed is closed after the eject, as for a good card.
+void PrinterOrca::SendEject() {
+    m_pCmdHandler->wrOutCard(false);
+    m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 1, false);
 }

@@ -18,6 +18,9 @@ public:
     bool PrintFront();
     bool PrintBack();
 
+protected:
+    void SendEject() override;
+
 private:
     // Mode steps, content, transfer of one present side.
     bool PrintSide(int side, bool split);

@@ -12,7 +12,7 @@ bool PrinterVela::PrintSimplex() {
         return false;
     // A front without ink sends no panel; the card is still fed and ejected.
     if (IsPresent(FRONT) && !m_pRbnType[FRONT]->SendOnePage())
-        return false;
+        return EjectFailedCard();
     return m_pCmdHandler->wrOutCard(bidi);
 }
 
@@ -22,14 +22,12 @@ bool PrinterVela::PrintDuplexNormal() {
     if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
         return false;
     if (IsPresent(FRONT) && !SendSide(*m_pRbnType[FRONT], FRONT, split))
-        return false;
+        return EjectFailedCard();
     LOGD("m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
     // A back without ink is not turned over.
     if (IsPresent(BACK)) {
-        if (!m_pCmdHandler->wrReverseCard(bidi, 0))
-            return false;
-        if (!SendSide(*m_pRbnType[BACK], BACK, split))
-            return false;
+        if (!m_pCmdHandler->wrReverseCard(bidi, 0) || !SendSide(*m_pRbnType[BACK], BACK, split))
+            return EjectFailedCard();
     }
     return m_pCmdHandler->wrOutCard(bidi);
 }

@@ -201,8 +201,8 @@ bool RbnType::KToOutputSize() {
     return m_imgK.Resample(width, height, IM_BOX);
 }
 
-bool RbnType::GetFormatMask(const std::string& path, xImage& mask) {
-    if (!mask.Load(path.c_str(), CXIMAGE_FORMAT_BMP)) {
+bool RbnType::GetFormatMask(const std::string& path, xImage& mask, std::string* problem) {
+    if (!mask.Load(path.c_str(), CXIMAGE_FORMAT_BMP, problem)) {
         return false;
     }
     FormatMask(mask);
@@ -226,6 +226,18 @@ bool RbnType::ColorTransform() {
 
 void RbnType::SetCmdHandler(CmdHandler* handler) {
     m_pCmdHandler = handler;
+}
+
+xImage* RbnType::ReleasePage() {
+    xImage* page = m_pxImage;
+    m_pxImage = nullptr;
+    return page;
+}
+
+void RbnType::SetFailureReason(const std::string& reason) {
+    LOGE("%s", reason.c_str());
+    if (m_failure.empty())
+        m_failure = reason;
 }
 
 bool RbnType::IsRetransferModel() const {

@@ -49,14 +49,23 @@ public:
     void SetJobInfo(JobInfo const& info);
     bool YMCToOutputSize();
     bool KToOutputSize();
-    // Loads a special-panel mask and brings it to the page's size, grey and row order.
-    bool GetFormatMask(const std::string& path, xImage& mask);
+    // Loads a special-panel mask and brings it to the page's size, grey and row order; why it
+    // did not load goes into `problem` when given.
+    bool GetFormatMask(const std::string& path, xImage& mask, std::string* problem = nullptr);
     // Colour-manages the page when the job asks. A transform that cannot be built leaves the
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
     void SetCmdHandler(CmdHandler* handler);
+    // Why this side cannot be printed, found while it was built; empty when it can. The
+    // sequencers check it before the card is fed.
+    const std::string& FailureReason() const { return m_failure; }
+    // Gives the page back, to the caller of a handler that is dropped.
+    xImage* ReleasePage();
 
 protected:
+    // Keeps the first reason, logged at ERROR.
+    void SetFailureReason(const std::string& reason);
+
     // 240/241: bands are addressed by their first stored row, without area commands.
     bool IsRetransferModel() const;
     // The print area of `rows` stored rows of `plane` from stored row `first`, across its full
@@ -91,4 +100,6 @@ private:
     bool BandStart(const xImage& plane, tagXRECT const& rect, int& first) const;
     // Turns, scales, greys and flips a loaded mask to match the page.
     void FormatMask(xImage& mask) const;
+
+    std::string m_failure;
 };

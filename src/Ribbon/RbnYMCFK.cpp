@@ -18,8 +18,13 @@ void FillPanel(SpecialPanel const& panel, xImage& bitmap) {
     }
 }
 
-bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask) {
-    return ribbon.GetFormatMask(info.ConfigFolder() + panel.masks[info.Side()], mask);
+std::string PanelMaskPath(JobInfo const& info, SpecialPanel const& panel) {
+    return info.ConfigFolder() + panel.masks[info.Side()];
+}
+
+bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask,
+                   std::string* problem) {
+    return ribbon.GetFormatMask(PanelMaskPath(info, panel), mask, problem);
 }
 
 PanelMask BuildSpecialPanel(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel,

@@ -24,8 +24,12 @@ enum class PanelMask {
 
 // Creates `bitmap` at the panel's size, every byte at the panel's level.
 void FillPanel(SpecialPanel const& panel, xImage& bitmap);
-// The side's mask of `panel`, loaded and formatted to `ribbon`'s page.
-bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask);
+// The side's mask file of `panel`.
+std::string PanelMaskPath(JobInfo const& info, SpecialPanel const& panel);
+// The side's mask of `panel`, loaded and formatted to `ribbon`'s page; why it did not load
+// goes into `problem` when given.
+bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask,
+                   std::string* problem = nullptr);
 // Creates `bitmap` at the panel's size and level and shapes it with the side's mask.
 PanelMask BuildSpecialPanel(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel,
                             xImage& bitmap);

@@ -14,9 +14,11 @@ bool RbnYMCKI::CombiMask(xImage*) {
     xImage mask;
     if (!LoadIntervalMask(mask)) {
         LOGD("RbnYMCKI Load iValid bitmap failed");
-        return true;
+        return false;
     }
     if (!m_pxImage->CombiMask(&mask, MASK_VALID_WHITE, 0, 255)) {
+        SetFailureReason("the interval mask " + PanelMaskPath(m_jobInfo, kInterval) +
+                         " cannot be applied to the page");
         return false;
     }
     return BuildInterval(mask);
@@ -42,7 +44,12 @@ bool RbnYMCKI::PrintI() {
 }
 
 bool RbnYMCKI::LoadIntervalMask(xImage& mask) {
-    return LoadPanelMask(*this, m_jobInfo, kInterval, mask);
+    std::string problem;
+    if (LoadPanelMask(*this, m_jobInfo, kInterval, mask, &problem)) {
+        return true;
+    }
+    SetFailureReason("the interval mask " + PanelMaskPath(m_jobInfo, kInterval) + " " + problem);
+    return false;
 }
 
 bool RbnYMCKI::BuildInterval(xImage& mask) {

@@ -16,7 +16,7 @@ bool RbnYMCKSI::CombiMask(xImage*) {
     }
     xImage interval;
     if (!LoadIntervalMask(interval)) {
-        return true;
+        return false;
     }
     LOGD("RbnYMCKSI Load iValid bitmap succeeded!");
     m_pxImage->CombiMask(&interval, MASK_VALID_WHITE, 0, 255);

@@ -239,13 +239,18 @@ TEST_F(ColorTransformTest, FailuresLogTheirErrorAndLeaveTheImage) {
         std::string in;
         std::string out;
         std::string line;
+        bool lcms;  // Little CMS saw the file
     };
     const Case cases[] = {
-        {"missing input profile", missing, m_srgb, "OpenProfileFromFile " + missing + " failed"},
-        {"missing output profile", m_srgb, missing, "OpenProfileFromFile " + missing + " failed"},
-        {"unreadable input profile", garbage, m_srgb, "OpenProfileFromFile " + garbage + " failed"},
+        {"missing input profile", missing, m_srgb,
+         "OpenProfileFromFile " + missing + " failed: it is missing", false},
+        {"missing output profile", m_srgb, missing,
+         "OpenProfileFromFile " + missing + " failed: it is missing", false},
+        {"unreadable input profile", garbage, m_srgb,
+         "OpenProfileFromFile " + garbage + " failed: it is not an ICC profile Little CMS reads",
+         true},
         // A grey profile has one channel, so no blue-green-red transform exists.
-        {"no transform for the pair", m_srgb, gray, "cmsCreateTransform failed"},
+        {"no transform for the pair", m_srgb, gray, "cmsCreateTransform failed", true},
     };
     for (const Case& c : cases) {
         xImage img;
@@ -256,7 +261,7 @@ TEST_F(ColorTransformTest, FailuresLogTheirErrorAndLeaveTheImage) {
         EXPECT_FALSE(img.ColorTransform(c.in.c_str(), c.out.c_str())) << c.why;
         EXPECT_TRUE(log.Has("LOG_ERROR " + c.line + " ximage.cpp:")) << c.why;
         // Little CMS says why in its own words, through our log.
-        EXPECT_TRUE(log.Has("LOG_WARN lcms error ")) << c.why;
+        EXPECT_EQ(log.Has("LOG_WARN lcms error "), c.lcms) << c.why;
         EXPECT_EQ(0, memcmp(img.GetBits(), before.GetBits(), img.GetDataSize())) << c.why;
     }
 }

@@ -1,7 +1,13 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <typeinfo>
 
 #include "Printer/CardPrinter.h"
+#include "Printer/PrinterHydra.h"
 #include "Printer/PrinterVela.h"
 #include "Ribbon/RbnK.h"
 #include "Ribbon/RbnK2Plastic.h"
@@ -20,6 +26,7 @@
 #include "Ribbon/RbnYMCS.h"
 #include "Ribbon/RbnYMCSK.h"
 #include "Ribbon/RbnYMCWK.h"
+#include "Ribbon/RibbonTestKit.h"
 #include "SequencerKit.h"
 
 namespace {
@@ -105,6 +112,61 @@ TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
     }
     EXPECT_GE(front, 0);
     EXPECT_GT(back, front);
+}
+
+// The side's page arrives, the interval mask is read: without it the side fails there, naming
+// the file, so the card is never fed; the caller keeps the page.
+template <class Printer>
+void ExpectSideRefused(const JobInfo& job, const std::string& reason) {
+    RecordingTransport t(job.Printer());
+    Open<Printer> seq(job);
+    seq.SetCmdHandler(t);
+    auto page = std::unique_ptr<xImage>(WhitePage());
+    EXPECT_FALSE(seq.SetRibbon(page.get()));
+    EXPECT_EQ(seq.FailureReason(), reason);
+    EXPECT_EQ(seq.Slot(CardPrinter::FRONT), nullptr);
+    EXPECT_TRUE(t.Bytes().empty());
+}
+
+TEST(CardPrinter, SideWithoutAUsableIntervalMaskFailsBeforeItsCardIsFed) {
+    struct Mask {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+        const char* problem;
+    };
+    const Mask masks[] = {
+        {"missing", [](const std::string&) {}, "is missing"},
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         "is a FIFO, not a regular file"},
+        {"not a picture", [](const std::string& path) { std::ofstream(path) << "not a BMP"; },
+         "is not a BMP or PNG picture this filter reads"},
+    };
+    // The base sequencer's building of a side with every kind of mask, and 350's own with one.
+    const struct {
+        int model;
+        int ribbon;
+        const Mask& mask;
+    } rows[] = {
+        {120, 7, masks[0]},  {120, 7, masks[1]},  {120, 7, masks[2]},
+        {120, 28, masks[0]}, {120, 28, masks[1]}, {350, 7, masks[1]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.model) + "/" + std::to_string(row.ribbon) + " " +
+                     row.mask.kind);
+        ScratchConfig config;
+        TestJob tj(row.model, {{"Rbn", row.ribbon}, {"CMS", 0}});
+        const JobInfo& job = tj.Info();
+        const std::string path = job.ConfigFolder() + "iValid.bmp";
+        std::filesystem::create_directories(job.ConfigFolder());
+        row.mask.make(path);
+        const std::string reason = "the interval mask " + path + " " + row.mask.problem;
+        LogCapture log;
+        if (row.model == 120)
+            ExpectSideRefused<PrinterVela>(job, reason);
+        else
+            ExpectSideRefused<PrinterHydra>(job, reason);
+        EXPECT_EQ(Count(log, "LOG_ERROR " + reason), 1);
+    }
 }
 
 TEST(CardPrinter, SequencerWithoutPagesDeletesNothing) {

@@ -92,8 +92,8 @@ TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
     }
 }
 
-// Only a missing panel, feed, turn-over or eject reply ends the card; the replies of
-// entering and leaving rewritable mode are not needed.
+// Only a missing panel, feed, turn-over or eject reply ends the card, which is then ejected;
+// the replies of entering and leaving rewritable mode are not needed.
 TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
     TestJob tj(350, {{"Bidi", 1}});
     const JobInfo& job = tj.Info();
@@ -101,7 +101,7 @@ TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
     ASSERT_TRUE(t.QueueReplies(2));  // feed and the colour panel only
     Open<PrinterHydra> seq(job);
     EXPECT_FALSE(PrintCard(seq, job, t, false, true, false, true));
-    EXPECT_EQ(Tokens(t), Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF"}}));
+    EXPECT_EQ(Tokens(t), Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Out"}}));
 }
 
 // Both handlers of a side come from one page: the colour handler gets it without the

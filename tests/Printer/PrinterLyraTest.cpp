@@ -67,7 +67,8 @@ TEST(PrinterLyra, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
     EXPECT_EQ(Count(log, "LOG_WARN Back page 2 of a rewritable card is not printed"), 1);
 }
 
-TEST(PrinterLyra, FailingSideEndsTheCardBeforeCardOut) {
+// The settings took the card in: it still goes out.
+TEST(PrinterLyra, FailingSideStillSendsTheCardOut) {
     TestJob tj(121, {});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
@@ -75,7 +76,7 @@ TEST(PrinterLyra, FailingSideEndsTheCardBeforeCardOut) {
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", true, true));
     EXPECT_FALSE(seq.Print());
-    EXPECT_EQ(Tokens(t), Tokens_t(kCard.begin(), kCard.end() - 1));
+    EXPECT_EQ(Tokens(t), kCard);
 }
 
 }  // namespace

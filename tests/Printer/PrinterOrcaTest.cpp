@@ -127,8 +127,8 @@ TEST(PrinterOrca, PrintsEachCardInCommandOrder) {
 }
 
 // With replies on, a reply missing after any step ends the card there: after the front's
-// transfer no turn-over, no eject and no closing card type follow.
-TEST(PrinterOrca, MissingReplyEndsTheCardAtThatStep) {
+// transfer no turn-over follows, but a card that was fed is ejected and its card type closed.
+TEST(PrinterOrca, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
     for (int model : {240, 241}) {
         TestJob tj(model, {{"DualSidePrinting", 1}, {"Bidi", 1}, {"TwiceTrans", 1}});
         const JobInfo& job = tj.Info();
@@ -141,7 +141,10 @@ TEST(PrinterOrca, MissingReplyEndsTheCardAtThatStep) {
             ASSERT_TRUE(t.QueueReplies(static_cast<int>(replies)));
             Open<PrinterOrca> seq(job);
             EXPECT_FALSE(PrintCard(seq, job, t, true, true, true));
-            EXPECT_EQ(Tokens(t), Tokens_t(full.begin(), full.begin() + replies + 1));
+            Tokens_t expected(full.begin(), full.begin() + replies + 1);
+            if (replies > 0 && replies < full.size() - 2)
+                expected.insert(expected.end(), {"Out", "CardType1"});
+            EXPECT_EQ(Tokens(t), expected);
         }
     }
 }

@@ -78,8 +78,9 @@ TEST(PrinterVela, DuplexFrontPagePrintsNothing) {
     EXPECT_TRUE(t.Bytes().empty());
 }
 
-// With replies on, a reply missing after any step ends the card right there.
-TEST(PrinterVela, MissingReplyEndsTheCardAtThatStep) {
+// With replies on, a reply missing after any step ends the card right there; a card that was
+// fed is still ejected.
+TEST(PrinterVela, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
     TestJob tj(120, {{"DualSidePrinting", 1}, {"Bidi", 1}});
     const JobInfo& job = tj.Info();
     const Tokens_t full = {"Feed", "Panel:F", "Turn0", "Panel:B", "Out"};
@@ -89,7 +90,10 @@ TEST(PrinterVela, MissingReplyEndsTheCardAtThatStep) {
         ASSERT_TRUE(t.QueueReplies(static_cast<int>(replies)));
         Open<PrinterVela> seq(job);
         EXPECT_FALSE(PrintCard(seq, job, t, true, true, true));
-        EXPECT_EQ(Tokens(t), Tokens_t(full.begin(), full.begin() + replies + 1));
+        Tokens_t expected(full.begin(), full.begin() + replies + 1);
+        if (replies > 0 && replies < full.size() - 1)
+            expected.push_back("Out");
+        EXPECT_EQ(Tokens(t), expected);
     }
 }
 

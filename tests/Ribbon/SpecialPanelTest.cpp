@@ -414,6 +414,9 @@ TEST_F(IntervalCard, WithoutAMaskThePageStaysWholeAndTheSendFailsAtTheInterval) 
     EXPECT_TRUE(SameBytes(Panel(events, "Yellow")->bitmap,
                           std::vector<unsigned char>(size_t{kW} * kH, 255)));
     EXPECT_TRUE(log.Has("RbnYMCKI Load iValid bitmap failed"));
+    // What the sequencer refuses the side with, before its card is fed.
+    EXPECT_EQ(ribbon->FailureReason(),
+              "the interval mask " + m_job.Info().ConfigFolder() + "iValid.bmp is missing");
 }
 
 TEST_F(IntervalCard, SilverIsRemovedUnderTheInterval) {
