@@ -1,16 +1,15 @@
-// Golden streams: the filter runs every job of the table on the fixed test card, with the
-// real PPDs and the shipped configuration folders, and each whole printer stream must match
-// the committed listing in tests/golden/streams/ (its digest on the first line, then every
-// command, so a failure shows which one changed).
+// Golden streams: the filter runs every job of the table (GoldenCases.cpp) on the fixed test
+// card, with the real PPDs and the shipped configuration folders, and each whole printer
+// stream must match the committed listing in tests/golden/streams/: its digest and exit
+// status on the first line, then every command, so a failure shows which one changed.
 //
 // A change that alters the output on purpose regenerates the listings in the same commit:
 //
-//     ZAVCP_GOLDEN_UPDATE=1 ctest -R '^golden' -j6     (in the build folder)
+//     make golden-update      (or, in a build folder: ZAVCP_GOLDEN_UPDATE=1 ctest -R '^golden\.')
 //
-// which rewrites every listing that differs and removes those of cases no longer in the
-// table; `git diff tests/golden/streams` then shows what changed. A failing case leaves
-// its new listing in the build folder (tests/golden/out/NAME.txt) for a closer look.
-#include <dirent.h>
+// which rewrites every listing that differs and removes those of jobs no longer in the
+// table; `git diff tests/golden/streams` then shows what changed. A failing job leaves its
+// new listing, log and messages in the build folder (tests/golden/out/) for a closer look.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
