@@ -215,15 +215,12 @@ TEST(GoldenFolder, HoldsOnlyListingsOfTabledJobs) {
         for (const GoldenJob& job : group.jobs)
             ASSERT_TRUE(names.insert(job.name + ".txt").second) << "two jobs named " << job.name;
     }
-    DIR* dir = opendir(kStreams.c_str());
-    ASSERT_NE(dir, nullptr) << kStreams;
     std::vector<std::string> stale;
-    while (dirent* entry = readdir(dir)) {
-        std::string file = entry->d_name;
-        if (file != "." && file != ".." && names.count(file) == 0)
+    for (const auto& entry : std::filesystem::directory_iterator(kStreams)) {
+        const std::string file = entry.path().filename().string();
+        if (names.count(file) == 0)
             stale.push_back(file);
     }
-    closedir(dir);
     for (const std::string& file : stale) {
         if (Updating())
             EXPECT_EQ(unlink((kStreams + file).c_str()), 0) << file;
@@ -231,10 +228,6 @@ TEST(GoldenFolder, HoldsOnlyListingsOfTabledJobs) {
             ADD_FAILURE() << "listing of no job: " << kStreams << file;
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Nothing of the job's identity, the folders' places or the log may reach the printer: the
 // committed digests must hold on every machine.
