@@ -69,9 +69,10 @@ std::vector<unsigned> ModesOf(const RibbonModel& m, unsigned r) {
     return {(r + m.offset) % 4};
 }
 
-// Model 350 in the ribbon table: both areas on both sides, with erase masks that leave
-// colour room (the default mask makes the whole card rewritable and blanks the colour).
-const char* const k350Areas = " Erase=Magnetic EraseBack=ISO PrintArea=Both PrintAreaB=Both";
+// Model 350 in the ribbon table: both areas on both sides; the front erases nothing, so the
+// whole front is colour, and the back keeps colour to the magnetic stripe band. (The default
+// erase mask makes the whole card rewritable and blanks the colour.)
+const char* const k350Areas = " Erase=White EraseBack=Magnetic PrintArea=Both PrintAreaB=Both";
 
 GoldenJob Job(int model, const std::string& name, const std::string& options, bool landscape,
               int pages) {
