@@ -70,6 +70,7 @@ void NoPause() {}
     dup2(err, 2);
     close(3);
     signal(SIGPIPE, SIG_IGN);
+    alarm(240);  // a filter that hangs dies, rather than outliving the test
     const std::string ppd =
         std::string(ZAVCP_PPD_BUILD_DIR) + "/zv" + std::to_string(job.model) + ".ppd";
     setenv("PPD", ppd.c_str(), 1);
@@ -105,8 +106,12 @@ JobResult RunJob(const Job& job, const std::string& name) {
         return result;
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int pipeFds[2];
-    if (err < 0 || pipe(pipeFds) != 0)
+    if (err < 0)
         return result;
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        close(err);
+        return result;
+    }
     fflush(stdout);
     fflush(stderr);
     pid_t pid = fork();
