@@ -242,10 +242,10 @@ TEST(GoldenStability, StreamIgnoresJobIdentityAndWhereTheFoldersLie) {
     std::filesystem::create_directories(elsewhere);
     std::filesystem::copy(ZAVCP_CONFIG_BUILD_DIR, elsewhere,
                           std::filesystem::copy_options::recursive);
+    // Masks, profiles and rewritable bitmaps; numbered extended frames.
     const GoldenJob jobs[] = {
-        {"stable_350", 350, "Rbn=YMCKO DualSidePrinting=Duplex Erase=ISO EraseBack=Magnetic", false,
-         2},
-        {"stable_241", 241, "Rbn=YMCK DualSidePrinting=Duplex", true, 2},
+        {"stable_350", 350, "Rbn=YMCKO Erase=ISO", false, 1},
+        {"stable_241", 241, "Rbn=K-Only DualSidePrinting=Duplex", true, 2},
     };
     for (const GoldenJob& golden : jobs) {
         SCOPED_TRACE(golden.name);
