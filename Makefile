@@ -14,7 +14,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 300
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps test bench fuzz fuzz-decoder clean
+.PHONY: all deps test golden-update bench fuzz fuzz-decoder clean
 
 all: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -40,6 +40,12 @@ test: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DZAVCP_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# Rewrites the committed golden listings from what the filter prints now.
+golden-update: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DZAVCP_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target zavcp_golden_tests
+	cd $(ASAN_DIR) && ZAVCP_GOLDEN_UPDATE=1 ctest -R '^golden\.' -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DZAVCP_BENCH=ON
