@@ -109,11 +109,45 @@ void FillWhere(uint8_t* row, unsigned width, unsigned b, uint8_t fill, Covered c
     }
 }
 
+// One row of black extraction, without branches on the pixel so the loop stays a straight
+// pass: a taken pixel gets 0xFF in K and in every page byte.
+template <unsigned B, bool Masked>
+void ExtractBlackRow(uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width, uint8_t moveAt,
+                     black_tolerance_t tol) {
+    for (unsigned x = 0; x < width; ++x, px += B) {
+        unsigned hi = px[0];
+        unsigned lo = px[0];
+        if (B == 3) {
+            hi = std::max({hi, unsigned{px[1]}, unsigned{px[2]}});
+            lo = std::min({lo, unsigned{px[1]}, unsigned{px[2]}});
+        }
+        unsigned take = (hi <= tol.level) & (hi - lo <= tol.spread);
+        if (Masked) {
+            take &= m[x] == moveAt;
+        }
+        const uint8_t set = static_cast<uint8_t>(0u - take);
+        k[x] = set;
+        for (unsigned i = 0; i < B; ++i) {
+            px[i] |= set;
+        }
+    }
+}
+
+template <unsigned B>
+void ExtractBlackRow(uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width, uint8_t moveAt,
+                     black_tolerance_t tol) {
+    if (m) {
+        ExtractBlackRow<B, true>(px, k, m, width, moveAt, tol);
+    } else {
+        ExtractBlackRow<B, false>(px, k, m, width, moveAt, tol);
+    }
+}
+
 }  // namespace
 
-// Pure-black pixels of this 8- or 24-bit page where the (same-size 8-bit) mask counts 0, or all
-// without a mask, become 255 in the recreated 8-bit `black` and white here.
-bool xImage::ExtractBlack(xImage* mask, xImage* black) {
+// Black pixels (by `tolerance`) of this 8- or 24-bit page where the (same-size 8-bit) mask
+// counts 0, or all without a mask, become 255 in the recreated 8-bit `black` and white here.
+bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t tolerance) {
     if (!black || m_bpp < 8) {
         return false;
     }
@@ -121,19 +155,15 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black) {
         return false;
     }
     black->Create(m_width, m_height, 8);
-    const unsigned b = m_bpp / 8;
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     for (unsigned y = 0; y < m_height; ++y) {
         uint8_t* row = GetScanLine(static_cast<int>(y));
         uint8_t* k = black->GetScanLine(static_cast<int>(y));
         const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
-        uint8_t* px = row;
-        for (unsigned x = 0; x < m_width; ++x, px += b) {
-            bool pureBlack = b == 1 ? px[0] == 0 : (px[0] | px[1] | px[2]) == 0;
-            if (pureBlack && (!m || m[x] == moveAt)) {
-                k[x] = 255;
-                memset(px, 0xFF, b);
-            }
+        if (m_bpp == 8) {
+            ExtractBlackRow<1>(row, k, m, m_width, moveAt, tolerance);
+        } else {
+            ExtractBlackRow<3>(row, k, m, m_width, moveAt, tolerance);
         }
     }
     return true;
