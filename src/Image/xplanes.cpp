@@ -109,26 +109,31 @@ void FillWhere(uint8_t* row, unsigned width, unsigned b, uint8_t fill, Covered c
     }
 }
 
-// One row of black extraction, without branches on the pixel so the loop stays a straight
-// pass: a taken pixel gets 0xFF in K and in every page byte.
+// One row of black extraction. Most pixels of a card are far from black, and their first
+// byte alone rules them out; the rest are tested whole.
 template <unsigned B, bool Masked>
-void ExtractBlackRow(uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width, uint8_t moveAt,
-                     black_tolerance_t tol) {
-    for (unsigned x = 0; x < width; ++x, px += B) {
-        unsigned hi = px[0];
-        unsigned lo = px[0];
-        if (B == 3) {
-            hi = std::max({hi, unsigned{px[1]}, unsigned{px[2]}});
-            lo = std::min({lo, unsigned{px[1]}, unsigned{px[2]}});
+void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
+                     unsigned width, uint8_t moveAt, black_tolerance_t tol) {
+    const unsigned level = tol.level;
+    const unsigned spread = tol.spread;
+    for (unsigned x = 0; x < width; ++x) {
+        uint8_t* p = px + B * x;
+        if (p[0] > level) {
+            continue;
         }
-        unsigned take = (hi <= tol.level) & (hi - lo <= tol.spread);
+        unsigned hi = p[0];
+        unsigned lo = p[0];
+        if (B == 3) {
+            hi = std::max(hi, std::max<unsigned>(p[1], p[2]));
+            lo = std::min(lo, std::min<unsigned>(p[1], p[2]));
+        }
+        bool take = (hi <= level) & (hi - lo <= spread);
         if (Masked) {
             take &= m[x] == moveAt;
         }
-        const uint8_t set = static_cast<uint8_t>(0u - take);
-        k[x] = set;
-        for (unsigned i = 0; i < B; ++i) {
-            px[i] |= set;
+        if (take) {
+            k[x] = 255;
+            memset(p, 0xFF, B);
         }
     }
 }
