@@ -37,6 +37,7 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     RbnRW2::LoadAndFormatMask(path, &mask, m_jobInfo.OutputColorWidth(),
                               m_jobInfo.OutputColorHeight(), m_jobInfo.HydraHorOffsetOfErasable(),
                               m_jobInfo.HydraVerOffsetOfErasable());
+    const bool hadContent = HoldsContent(*page);
     page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.HydraMarginOfNonErasable(), 255);
     page->FlipVertical();
 
@@ -47,6 +48,9 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     colour->SetCmdHandler(m_pCmdHandler);
     colour->CreatePage();
     colour->CombiMask(&mask);
+    m_area[side] = CheckSideArea(m_jobInfo, hadContent, colour->SideVaild());
+    if (m_jobInfo.IsCardEndPage())
+        CheckCardArea(m_jobInfo, m_area[FRONT], m_jobInfo.IsDuplex() ? &m_area[BACK] : nullptr);
     m_pRbnType[side] = std::move(colour);
     return true;
 }

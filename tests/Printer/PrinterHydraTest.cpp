@@ -134,4 +134,83 @@ TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWhol
                           std::vector<unsigned char>(size_t{82} * 1016, 0xFF)));
 }
 
+// Settings that blank a side's colour area, or the whole card, are shown to the job. With no
+// mask file the erase mask covers the whole card; "White" erases nothing.
+TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
+    const std::string noColour =
+        ": no colour is printed: the erase mask erasing_black.bmp leaves no colour area for the "
+        "page (only the rewritable area is written)";
+    const std::string blankCard =
+        "The card is fed and ejected blank: its settings leave nothing to print on it";
+    struct Case {
+        const char* name;
+        bool duplex;
+        int frontArea, backArea;  // 0 both, 1 colour, 2 rewritable
+        bool eraseNothing;
+        bool whitePage;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"both areas, no colour area", false, 0, 0, false, false, {"Front" + noColour}},
+        {"colour only, no colour area",
+         false,
+         1,
+         0,
+         false,
+         false,
+         {"Front: nothing is printed: PrintArea=Colour, and the erase mask erasing_black.bmp "
+          "leaves no colour area for the page",
+          blankCard}},
+        {"colour only, a white page is the user's", false, 1, 0, false, true, {}},
+        {"rewritable only", false, 2, 0, false, false, {}},
+        {"nothing erased: all colour", false, 1, 0, true, false, {}},
+        {"duplex, both sides blank",
+         true,
+         1,
+         1,
+         false,
+         false,
+         {"Front: nothing is printed: PrintArea=Colour, and the erase mask erasing_black.bmp "
+          "leaves no colour area for the page",
+          "Back: nothing is printed: PrintAreaB=Colour, and the erase mask erasing_black.bmp "
+          "leaves no colour area for the page",
+          blankCard}},
+        {"duplex, the back still writes its rewritable area",
+         true,
+         1,
+         0,
+         false,
+         false,
+         {"Front: nothing is printed: PrintArea=Colour, and the erase mask erasing_black.bmp "
+          "leaves no colour area for the page",
+          "Back" + noColour}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchConfig config;
+        TestJob tj(350, {{"DualSidePrinting", c.duplex},
+                         {"PrintArea", c.frontArea},
+                         {"PrintAreaB", c.backArea},
+                         {"Erase", c.eraseNothing ? 1 : 0},
+                         {"CMS", 0}});
+        JobInfo job = tj.Page(1, 656, 1016).Info();
+        RecordedNotices notices;
+        job.SetNotices(&notices);
+        if (c.eraseNothing) {
+            config.Put(job, "erasing_white.bmp", *Filled(656, 1016, 8, 255));
+        }
+        RecordingTransport t(job.Printer());
+        PrinterHydra seq(job);
+        seq.SetCmdHandler(t);
+        for (int page = 1; page <= (c.duplex ? 2 : 1); ++page) {
+            seq.SetJobInfo(AtPage(job, page));
+            auto image = Filled(656, 1016, 24, 255);
+            if (!c.whitePage) {
+                Paint(*image, 400, 500, 100, 300, {0, 0, 255});
+            }
+            ASSERT_TRUE(seq.SetRibbon(image.release()));
+        }
+        EXPECT_EQ(notices.warnings, c.warnings);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Ribbon/RbnYMCKHalf.h"
 #include "Ribbon/RbnYMCKOHalf.h"
+#include "Ribbon/RibbonTestKit.h"
 #include "support/RecordingTransport.h"
 #include "support/TestJob.h"
 
@@ -85,12 +86,6 @@ TEST_P(RbnYMCKHalfBand, SendsTheColourBandAtMostHalfThePageHigh) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RbnYMCKHalfBand, ::testing::ValuesIn(kHalf),
                          [](const auto& info) { return std::string(info.param.name); });
-
-class RecordedNotices : public SilentNotices {
-public:
-    void Warning(const std::string& text) override { warnings.push_back(text); }
-    std::vector<std::string> warnings;
-};
 
 // Colour in stored rows 0-99 and 700-899: the band is 900 rows, the half panel 508. Each
 // ribbon keeps its own end of the band and tells how many coloured rows it leaves out; the

@@ -1,0 +1,50 @@
+#include "Ribbon/BlankAreas.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Ribbon/RbnRW.h"
+
+bool HoldsContent(const xImage& page) {
+    const size_t bytes = static_cast<size_t>(page.GetWidth()) * page.GetBpp() / 8;
+    for (unsigned y = 0; y < page.GetHeight(); ++y) {
+        const unsigned char* row = page.GetScanLine(static_cast<int>(y));
+        if (std::any_of(row, row + bytes, [](unsigned char b) { return b != 0xFF; }))
+            return true;
+    }
+    return false;
+}
+
+SideArea CheckSideArea(const JobInfo& info, bool pageHadContent, bool colourInk) {
+    const bool front = info.Side() == 0;
+    // 0 both areas, 1 colour only, 2 rewritable only.
+    const int area = front ? info.HydraPrintArea() : info.HydraPrintAreaB();
+    const bool colour = area == 0 || area == 1;
+    const bool rewritable = area == 0 || area == 2;
+    SideArea result;
+    result.printsNothing = !(colour && colourInk) && !rewritable;
+    result.blankedBySettings = colour && pageHadContent && !colourInk;
+    if (!result.blankedBySettings)
+        return result;
+    const std::string side = front ? "Front" : "Back";
+    const std::string mask = RbnRW::GetEraseMask(info.RWErasing());
+    if (rewritable) {
+        info.Notices().Warning(side + ": no colour is printed: the erase mask " + mask +
+                               " leaves no colour area for the page (only the rewritable area "
+                               "is written)");
+    } else {
+        info.Notices().Warning(
+            side + ": nothing is printed: " + (front ? "PrintArea" : "PrintAreaB") +
+            "=Colour, and the erase mask " + mask + " leaves no colour area for the page");
+    }
+    return result;
+}
+
+void CheckCardArea(const JobInfo& info, const SideArea& front, const SideArea* back) {
+    const bool blank = front.printsNothing && (back == nullptr || back->printsNothing);
+    const bool bySettings = front.blankedBySettings || (back != nullptr && back->blankedBySettings);
+    if (blank && bySettings)
+        info.Notices().Warning(
+            "The card is fed and ejected blank: its settings leave nothing "
+            "to print on it");
+}
