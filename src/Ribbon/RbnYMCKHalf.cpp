@@ -30,7 +30,7 @@ void NoticeRowsLeftOut(const JobInfo& info, const xImage& page, int first, int r
     }
     info.Notices().Warning(std::string(info.Side() == 0 ? "Front" : "Back") +
                            ": the half-panel ribbon prints colour on " + std::to_string(rows) +
-                           " of the card's " + std::to_string(page.GetHeight()) + " rows; " +
+                           " of the " + std::to_string(page.GetHeight()) + " rows of the card; " +
                            std::to_string(leftOut) + " more rows that hold colour are left out");
 }
 

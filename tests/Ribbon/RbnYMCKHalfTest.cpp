@@ -133,9 +133,10 @@ TEST(HalfPanelRibbons, TellTheJobHowManyColouredRowsAreLeftOut) {
             continue;
         }
         ASSERT_EQ(notices.warnings.size(), 1u);
-        EXPECT_EQ(notices.warnings[0],
-                  "Front: the half-panel ribbon prints colour on 508 of the card's 1016 rows; " +
-                      std::to_string(c.leftOut) + " more rows that hold colour are left out");
+        EXPECT_EQ(
+            notices.warnings[0],
+            "Front: the half-panel ribbon prints colour on 508 of the 1016 rows of the card; " +
+                std::to_string(c.leftOut) + " more rows that hold colour are left out");
     }
 }
 
