@@ -1,5 +1,7 @@
 #include "Ribbon/BlankAreas.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -27,15 +29,21 @@ SideArea CheckSideArea(const JobInfo& info, bool pageHadContent, bool colourInk)
     if (!result.blankedBySettings)
         return result;
     const std::string side = front ? "Front" : "Back";
-    const std::string mask = RbnRW::GetEraseMask(info.RWErasing());
+    const std::string name = RbnRW::GetEraseMask(info.RWErasing());
+    // A mask that does not load counts as covering the whole card. Only looked up: opening
+    // a special file could block.
+    struct stat st {};
+    const bool present =
+        stat((info.ConfigFolder() + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string why =
+        present ? "the erase mask " + name + " leaves no colour area for the page"
+                : "the erase mask " + name + " does not load, so the whole card is rewritable";
     if (rewritable) {
-        info.Notices().Warning(side + ": no colour is printed: the erase mask " + mask +
-                               " leaves no colour area for the page (only the rewritable area "
-                               "is written)");
+        info.Notices().Warning(side + ": no colour is printed: " + why +
+                               " (only the rewritable area is written)");
     } else {
-        info.Notices().Warning(
-            side + ": nothing is printed: " + (front ? "PrintArea" : "PrintAreaB") +
-            "=Colour, and the erase mask " + mask + " leaves no colour area for the page");
+        info.Notices().Warning(side + ": nothing is printed: " +
+                               (front ? "PrintArea" : "PrintAreaB") + "=Colour, and " + why);
     }
     return result;
 }
@@ -45,6 +53,6 @@ void CheckCardArea(const JobInfo& info, const SideArea& front, const SideArea* b
     const bool bySettings = front.blankedBySettings || (back != nullptr && back->blankedBySettings);
     if (blank && bySettings)
         info.Notices().Warning(
-            "The card is fed and ejected blank: its settings leave nothing "
-            "to print on it");
+            "The card is fed and ejected blank: its settings leave nothing to "
+            "print on it");
 }
