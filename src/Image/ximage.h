@@ -114,6 +114,8 @@ public:
 
     // --- planes, valid areas and masks (Image/xplanes.cpp) ---
     bool ExtractBlack(xImage* mask, xImage* black, black_tolerance_t tolerance = {0, 0});
+    // Makes the pixels that are black by `tolerance` pure black, so halftoning keeps them solid.
+    bool BlackenNearBlack(black_tolerance_t tolerance);
     bool ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan);
     tagXRECT GetValidRect(bool blackBackground) const;
     bool CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill);

@@ -109,31 +109,39 @@ void FillWhere(uint8_t* row, unsigned width, unsigned b, uint8_t fill, Covered c
     }
 }
 
-// One row of black extraction. Most pixels of a card are far from black, and their first
-// byte alone rules them out; the rest are tested whole.
+// Whether the B-byte pixel at `p` is black by `tol`. Most pixels of a card are far from
+// black, and their first byte alone rules them out.
+template <unsigned B>
+inline bool IsBlack(const uint8_t* p, black_tolerance_t tol) {
+    if (p[0] > tol.level) {
+        return false;
+    }
+    unsigned hi = p[0];
+    unsigned lo = p[0];
+    if (B == 3) {
+        hi = std::max(hi, std::max<unsigned>(p[1], p[2]));
+        lo = std::min(lo, std::min<unsigned>(p[1], p[2]));
+    }
+    return (hi <= tol.level) & (hi - lo <= tol.spread);
+}
+
 template <unsigned B, bool Masked>
 void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
                      unsigned width, uint8_t moveAt, black_tolerance_t tol) {
-    const unsigned level = tol.level;
-    const unsigned spread = tol.spread;
     for (unsigned x = 0; x < width; ++x) {
         uint8_t* p = px + B * x;
-        if (p[0] > level) {
-            continue;
-        }
-        unsigned hi = p[0];
-        unsigned lo = p[0];
-        if (B == 3) {
-            hi = std::max(hi, std::max<unsigned>(p[1], p[2]));
-            lo = std::min(lo, std::min<unsigned>(p[1], p[2]));
-        }
-        bool take = (hi <= level) & (hi - lo <= spread);
-        if (Masked) {
-            take &= m[x] == moveAt;
-        }
-        if (take) {
+        if (IsBlack<B>(p, tol) && (!Masked || m[x] == moveAt)) {
             k[x] = 255;
             memset(p, 0xFF, B);
+        }
+    }
+}
+
+template <unsigned B>
+void BlackenRow(uint8_t* px, unsigned width, black_tolerance_t tol) {
+    for (unsigned x = 0; x < width; ++x, px += B) {
+        if (IsBlack<B>(px, tol)) {
+            memset(px, 0, B);
         }
     }
 }
@@ -169,6 +177,22 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t toleran
             ExtractBlackRow<1>(row, k, m, m_width, moveAt, tolerance);
         } else {
             ExtractBlackRow<3>(row, k, m, m_width, moveAt, tolerance);
+        }
+    }
+    return true;
+}
+
+// In place on an 8- or 24-bit page: pixels black by `tolerance` become pure black.
+bool xImage::BlackenNearBlack(black_tolerance_t tolerance) {
+    if (IsEmpty() || m_bpp < 8) {
+        return false;
+    }
+    for (unsigned y = 0; y < m_height; ++y) {
+        uint8_t* row = GetScanLine(static_cast<int>(y));
+        if (m_bpp == 8) {
+            BlackenRow<1>(row, m_width, tolerance);
+        } else {
+            BlackenRow<3>(row, m_width, tolerance);
         }
     }
     return true;

@@ -78,6 +78,10 @@ bool RbnType::CreateMonoPage() {
         return false;
     }
     m_pxImage->Resample(m_jobInfo.OutputMonoWidth(), m_jobInfo.OutputMonoHeight(), IM_LANCZOS);
+    // Near-blacks the job counts as black print solid, not as a dither of dark grey.
+    if (m_jobInfo.BlackExtraction() != BLACK_EXTRACTION_EXACT) {
+        m_pxImage->BlackenNearBlack(ToleranceFor(m_jobInfo.BlackExtraction()));
+    }
     switch (m_jobInfo.Halftone()) {
         case 1:
             m_pxImage->OrderDitherByte(DitherModeFor(m_jobInfo.DpiModeMono()));

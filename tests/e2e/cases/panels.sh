@@ -47,6 +47,17 @@ case_black_extraction_and_panel_warnings() {
         expect_eq "$bands" "$expected" "bands of RGB, grey, K100, rich black, navy, brown with $level"
     done
 
+    # A black-only ribbon halftones the page: K=100 black is a dither of dark grey with Exact,
+    # solid with a tolerant level.
+    local exact low
+    exact=$(submit card "$doc" -o Rbn=K-Only) || exit 1
+    low=$(submit card "$doc" -o Rbn=K-Only -o BlackExtraction=Low) || exit 1
+    expect_completed "$exact"
+    expect_completed "$low"
+    black_bands card "$exact" >/dev/null && black_bands card "$low" >/dev/null || exit 1
+    [ "$(ink card "$exact" Black 170 461)" -lt 250 ] || fail "K=100 black prints solid with Exact"
+    expect_eq "$(ink card "$low" Black 170 461)" 255 "K=100 black on K-Only with Low"
+
     # Colour beyond the half panel is left out, and the job says so.
     job=$(submit card "$doc" -o Rbn=YMCK-Half) || exit 1
     expect_completed "$job"
