@@ -22,7 +22,9 @@ SideArea CheckSideArea(const JobInfo& info, bool pageHadContent, bool colourInk)
     // 0 both areas, 1 colour only, 2 rewritable only.
     const int area = front ? info.HydraPrintArea() : info.HydraPrintAreaB();
     const bool colour = area == 0 || area == 1;
-    const bool rewritable = area == 0 || area == 2;
+    // A split duplex card has no rewritable bitmaps to send.
+    const bool split = info.IsDuplex() && info.IsNeedSplit();
+    const bool rewritable = (area == 0 || area == 2) && !split;
     SideArea result;
     result.printsNothing = !(colour && colourInk) && !rewritable;
     result.blankedBySettings = colour && pageHadContent && !colourInk;
@@ -42,8 +44,10 @@ SideArea CheckSideArea(const JobInfo& info, bool pageHadContent, bool colourInk)
         info.Notices().Warning(side + ": no colour is printed: " + why +
                                " (only the rewritable area is written)");
     } else {
-        info.Notices().Warning(side + ": nothing is printed: " +
-                               (front ? "PrintArea" : "PrintAreaB") + "=Colour, and " + why);
+        const std::string noRewritable = split ? "a split duplex card writes no rewritable area"
+                                               : std::string(front ? "PrintArea" : "PrintAreaB") +
+                                                     "=Colour writes no rewritable area";
+        info.Notices().Warning(side + ": nothing is printed: " + why + ", and " + noRewritable);
     }
     return result;
 }

@@ -157,8 +157,8 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
          0,
          Mask::All,
          false,
-         {"Front: nothing is printed: PrintArea=Colour, and the erase mask erasing_black.bmp "
-          "leaves no colour area for the page",
+         {"Front: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintArea=Colour writes no rewritable area",
           blankCard}},
         {"colour only, a white page is the user's", false, 1, 0, Mask::All, true, {}},
         {"rewritable only", false, 2, 0, Mask::All, false, {}},
@@ -177,10 +177,10 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
          1,
          Mask::All,
          false,
-         {"Front: nothing is printed: PrintArea=Colour, and the erase mask erasing_black.bmp "
-          "leaves no colour area for the page",
-          "Back: nothing is printed: PrintAreaB=Colour, and the erase mask erasing_black.bmp "
-          "leaves no colour area for the page",
+         {"Front: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintArea=Colour writes no rewritable area",
+          "Back: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintAreaB=Colour writes no rewritable area",
           blankCard}},
         {"duplex, the back still writes its rewritable area",
          true,
@@ -188,8 +188,8 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
          0,
          Mask::All,
          false,
-         {"Front: nothing is printed: PrintArea=Colour, and the erase mask erasing_black.bmp "
-          "leaves no colour area for the page",
+         {"Front: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintArea=Colour writes no rewritable area",
           "Back" + noColour}},
     };
     for (const Case& c : cases) {

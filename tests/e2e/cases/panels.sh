@@ -70,7 +70,7 @@ case_black_extraction_and_panel_warnings() {
     job=$(submit rw "$doc" -o Erase=Black -o PrintArea=Colour) || exit 1
     expect_completed "$job"
     warned=$(job_warnings "$job")
-    grep -q "^Front: nothing is printed: PrintArea=Colour" <<<"$warned" &&
+    grep -q "^Front: nothing is printed: .*, and PrintArea=Colour writes no rewritable area$" <<<"$warned" &&
         grep -q "^The card is fed and ejected blank" <<<"$warned" ||
         fail "no blank-card warnings for job $job: '$warned'"
     expect_eq "$(panels rw "$job")" "" "panels of the blank card"
