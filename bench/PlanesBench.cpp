@@ -50,6 +50,14 @@ void BM_ExtractBlack(benchmark::State& state) {
     RunOnFreshCopy(state, page, [&](xImage& img) { img.ExtractBlack(&mask, &black); });
 }
 
+// The tolerant rule, where every pixel needs its channels' spread.
+void BM_ExtractBlackTolerant(benchmark::State& state) {
+    xImage page, mask, black;
+    ColourPage(page, Width(state), Height(state));
+    CardMask(mask, Width(state), Height(state));
+    RunOnFreshCopy(state, page, [&](xImage& img) { img.ExtractBlack(&mask, &black, {48, 12}); });
+}
+
 void BM_ExtractYMC(benchmark::State& state) {
     xImage page, y, m, c;
     ColourPage(page, Width(state), Height(state));
@@ -118,6 +126,7 @@ void SizesAndRadii(benchmark::internal::Benchmark* b, std::vector<int> radii) {
 }  // namespace
 
 BENCHMARK(BM_ExtractBlack)->Apply(Sizes);
+BENCHMARK(BM_ExtractBlackTolerant)->Apply(Sizes);
 BENCHMARK(BM_ExtractYMC)->Apply(Sizes);
 BENCHMARK(BM_GetValidRect)->Apply(Sizes);
 BENCHMARK(BM_CombiMask)->Apply([](benchmark::internal::Benchmark* b) {

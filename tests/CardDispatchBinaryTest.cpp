@@ -322,6 +322,12 @@ const Tokens_t kRWArea = Join({kRWSettings, {"Panel:WrBitMap", "Panel:ErBitMap"}
 // No erase mask is installed for these jobs, so the whole colour area of every side is
 // blanked and only the rewritable areas carry data.
 TEST(CardDispatchBinary, ColourAndRewritableModel) {
+    // Without mask files the whole card is rewritable: inked sides that ask for colour say
+    // that none prints.
+    const std::string lost =
+        ": the erase mask erasing_black.bmp does not load, so the whole card is rewritable";
+    const std::string noColour =
+        ": no colour is printed" + lost + " (only the rewritable area is written)\n";
     auto areas = [](const char* front, const char* back, const char* split = "0") {
         return Options{{"DualSidePrinting", "1"},
                        {"PrintArea", front},
@@ -334,13 +340,24 @@ TEST(CardDispatchBinary, ColourAndRewritableModel) {
          {{"PrintArea", "0"}},
          "i",
          Join({{"Feed"}, kRWArea, {"Out"}}),
-         PageLines({1}),
+         "WARNING: Front" + noColour + PageLines({1}),
          {{"Create printer :Hydra", 1}, {"Create render :Hydra", 1}}},
-        {"simplex, colour only", 350, {{"PrintArea", "1"}}, "i", {"Feed", "Out"}, PageLines({1})},
+        {"simplex, colour only",
+         350,
+         {{"PrintArea", "1"}},
+         "i",
+         {"Feed", "Out"},
+         "WARNING: Front: nothing is printed" + lost +
+             ", and PrintArea=Colour writes no rewritable area\nWARNING: The card is fed and "
+             "ejected blank: its settings leave nothing to print on it\n" +
+             PageLines({1})},
         {"duplex, both areas on both sides", 350, areas("0", "0"), "ii",
-         Join({{"Feed"}, kRWArea, {"Turn0"}, kRWArea, {"Out"}}), PageLines({1, 2})},
+         Join({{"Feed"}, kRWArea, {"Turn0"}, kRWArea, {"Out"}}),
+         "WARNING: Front" + noColour + "WARNING: Back" + noColour + PageLines({1, 2})},
         {"duplex, front colour, back rewritable", 350, areas("1", "2"), "ii",
-         Join({{"Feed", "Turn0"}, kRWArea, {"Out"}}), PageLines({1, 2})},
+         Join({{"Feed", "Turn0"}, kRWArea, {"Out"}}),
+         "WARNING: Front: nothing is printed" + lost +
+             ", and PrintArea=Colour writes no rewritable area\n" + PageLines({1, 2})},
         {"duplex, front rewritable, back colour", 350, areas("2", "1"), "iw",
          Join({{"Feed"}, kRWArea, {"Turn0", "Out"}}), PageLines({1, 2})},
         // A rewritable bitmap has no split form: the settings go out, the areas stay blank.
@@ -349,7 +366,13 @@ TEST(CardDispatchBinary, ColourAndRewritableModel) {
          areas("0", "0", "1"),
          "ii",
          Join({{"Feed"}, kRWSettings, {"Turn0"}, kRWSettings, {"Out"}}),
-         PageLines({1, 2}),
+         "WARNING: Front: nothing is printed" + lost +
+             ", and a split duplex card writes no rewritable area\nWARNING: Back: nothing is "
+             "printed" +
+             lost +
+             ", and a split duplex card writes no rewritable area\nWARNING: The card is fed "
+             "and ejected blank: its settings leave nothing to print on it\n" +
+             PageLines({1, 2}),
          {{"LOG_WARN The rewritable area of a split duplex card is not written", 1}}},
     });
 }

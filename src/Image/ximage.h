@@ -31,6 +31,13 @@ enum mask_valid_t {
     MASK_VALID_WHITE = 255,
 };
 
+// Which pixels count as black: every channel at most `level`, and the highest channel at most
+// `spread` above the lowest, so only neutral near-blacks qualify. {0, 0} is pure black only.
+struct black_tolerance_t {
+    uint8_t level;
+    uint8_t spread;
+};
+
 struct xRgbQuad {
     uint8_t blue;
     uint8_t green;
@@ -109,7 +116,9 @@ public:
     bool Thresdhold(unsigned char level);
 
     // --- planes, valid areas and masks (Image/xplanes.cpp) ---
-    bool ExtractBlack(xImage* mask, xImage* black);
+    bool ExtractBlack(xImage* mask, xImage* black, black_tolerance_t tolerance = {0, 0});
+    // Makes the pixels that are black by `tolerance` pure black, so halftoning keeps them solid.
+    bool BlackenNearBlack(black_tolerance_t tolerance);
     bool ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan);
     tagXRECT GetValidRect(bool blackBackground) const;
     bool CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill);

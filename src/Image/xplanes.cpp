@@ -109,11 +109,58 @@ void FillWhere(uint8_t* row, unsigned width, unsigned b, uint8_t fill, Covered c
     }
 }
 
+// Whether the B-byte pixel at `p` is black by `tol`. Most pixels of a card are far from
+// black, and their first byte alone rules them out.
+template <unsigned B>
+inline bool IsBlack(const uint8_t* p, black_tolerance_t tol) {
+    if (p[0] > tol.level) {
+        return false;
+    }
+    unsigned hi = p[0];
+    unsigned lo = p[0];
+    if (B == 3) {
+        hi = std::max(hi, std::max<unsigned>(p[1], p[2]));
+        lo = std::min(lo, std::min<unsigned>(p[1], p[2]));
+    }
+    return (hi <= tol.level) & (hi - lo <= tol.spread);
+}
+
+template <unsigned B, bool Masked>
+void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
+                     unsigned width, uint8_t moveAt, black_tolerance_t tol) {
+    for (unsigned x = 0; x < width; ++x) {
+        uint8_t* p = px + B * x;
+        if (IsBlack<B>(p, tol) && (!Masked || m[x] == moveAt)) {
+            k[x] = 255;
+            memset(p, 0xFF, B);
+        }
+    }
+}
+
+template <unsigned B>
+void BlackenRow(uint8_t* px, unsigned width, black_tolerance_t tol) {
+    for (unsigned x = 0; x < width; ++x, px += B) {
+        if (IsBlack<B>(px, tol)) {
+            memset(px, 0, B);
+        }
+    }
+}
+
+template <unsigned B>
+void ExtractBlackRow(uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width, uint8_t moveAt,
+                     black_tolerance_t tol) {
+    if (m) {
+        ExtractBlackRow<B, true>(px, k, m, width, moveAt, tol);
+    } else {
+        ExtractBlackRow<B, false>(px, k, m, width, moveAt, tol);
+    }
+}
+
 }  // namespace
 
-// Pure-black pixels of this 8- or 24-bit page where the (same-size 8-bit) mask counts 0, or all
-// without a mask, become 255 in the recreated 8-bit `black` and white here.
-bool xImage::ExtractBlack(xImage* mask, xImage* black) {
+// Black pixels (by `tolerance`) of this 8- or 24-bit page where the (same-size 8-bit) mask
+// counts 0, or all without a mask, become 255 in the recreated 8-bit `black` and white here.
+bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t tolerance) {
     if (!black || m_bpp < 8) {
         return false;
     }
@@ -121,19 +168,31 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black) {
         return false;
     }
     black->Create(m_width, m_height, 8);
-    const unsigned b = m_bpp / 8;
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     for (unsigned y = 0; y < m_height; ++y) {
         uint8_t* row = GetScanLine(static_cast<int>(y));
         uint8_t* k = black->GetScanLine(static_cast<int>(y));
         const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
-        uint8_t* px = row;
-        for (unsigned x = 0; x < m_width; ++x, px += b) {
-            bool pureBlack = b == 1 ? px[0] == 0 : (px[0] | px[1] | px[2]) == 0;
-            if (pureBlack && (!m || m[x] == moveAt)) {
-                k[x] = 255;
-                memset(px, 0xFF, b);
-            }
+        if (m_bpp == 8) {
+            ExtractBlackRow<1>(row, k, m, m_width, moveAt, tolerance);
+        } else {
+            ExtractBlackRow<3>(row, k, m, m_width, moveAt, tolerance);
+        }
+    }
+    return true;
+}
+
+// In place on an 8- or 24-bit page: pixels black by `tolerance` become pure black.
+bool xImage::BlackenNearBlack(black_tolerance_t tolerance) {
+    if (IsEmpty() || m_bpp < 8) {
+        return false;
+    }
+    for (unsigned y = 0; y < m_height; ++y) {
+        uint8_t* row = GetScanLine(static_cast<int>(y));
+        if (m_bpp == 8) {
+            BlackenRow<1>(row, m_width, tolerance);
+        } else {
+            BlackenRow<3>(row, m_width, tolerance);
         }
     }
     return true;

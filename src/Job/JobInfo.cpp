@@ -148,6 +148,8 @@ void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId) {
     LOGD("Erasing Temperature idx:%d, rwEraseTemp:%d", v, m_rwEraseTemp);
     m_rwHalftone = Decode(ppd, "Halftone", 0, 2, 0, v);
     LOGD("RW halftone idx:%d, rwHalftone:%d", v, m_rwHalftone);
+    m_blackExtraction = static_cast<black_extraction_e>(Decode(ppd, "BlackExtraction", 0, 3, 0, v));
+    LOGD("Black extraction idx:%d, blackExtraction:%d", v, m_blackExtraction);
     m_rwErasing[0] = static_cast<rw_erasing_e>(Decode(ppd, "Erase", 0, 5, 0, v));
     LOGD("RW erasing front idx:%d, rwErasing:%d", v, m_rwErasing[0]);
     m_rwErasing[1] = static_cast<rw_erasing_e>(Decode(ppd, "EraseBack", 0, 6, 0, v));

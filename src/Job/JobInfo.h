@@ -78,6 +78,14 @@ enum rw_erasing_e {
     RW_ERASING_CUSTOM_R = 6,
 };
 
+// How near to black a page pixel may be to print with the black panel.
+enum black_extraction_e {
+    BLACK_EXTRACTION_EXACT = 0,
+    BLACK_EXTRACTION_LOW = 1,
+    BLACK_EXTRACTION_MEDIUM = 2,
+    BLACK_EXTRACTION_HIGH = 3,
+};
+
 // A plain value: the driver holds one, sequencers and ribbon handlers keep copies. Every
 // copy shares the borrowed header pointer, which always points at the driver's page header.
 class JobInfo {
@@ -113,6 +121,7 @@ public:
     bool Bidirection() const { return m_bidi; }
     bool IsMonoPrint() const { return m_monoPrint; }
     int Halftone() const { return m_rwHalftone; }
+    black_extraction_e BlackExtraction() const { return m_blackExtraction; }
     dpi_mode_e DpiModeColor() const { return m_dpiModeColor; }
     dpi_mode_e DpiModeMono() const { return m_dpiModeMono; }
 
@@ -184,6 +193,7 @@ private:
     bool m_bidi = false;
     bool m_monoPrint = false;
     int m_rwHalftone = 0;
+    black_extraction_e m_blackExtraction = BLACK_EXTRACTION_EXACT;
     std::string m_kValidMask[2];
     int m_contrast[2] = {0, 0};
     int m_brightness[2] = {0, 0};

@@ -38,6 +38,7 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     RbnRW2::LoadAndFormatMask(path, &mask, m_jobInfo.OutputColorWidth(),
                               m_jobInfo.OutputColorHeight(), m_jobInfo.HydraHorOffsetOfErasable(),
                               m_jobInfo.HydraVerOffsetOfErasable());
+    const bool hadContent = HoldsContent(*page);
     page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.HydraMarginOfNonErasable(), 255);
     page->FlipVertical();
 
@@ -50,6 +51,9 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     colour->CombiMask(&mask);
     if (!Usable(*colour))
         return false;
+    m_area[side] = CheckSideArea(m_jobInfo, hadContent, colour->SideVaild());
+    if (m_jobInfo.IsCardEndPage())
+        CheckCardArea(m_jobInfo, m_area[FRONT], m_jobInfo.IsDuplex() ? &m_area[BACK] : nullptr);
     m_pRbnType[side] = std::move(colour);
     return true;
 }

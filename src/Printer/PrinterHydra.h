@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Printer/CardPrinter.h"
+#include "Ribbon/BlankAreas.h"
 
 class PrinterHydra : public CardPrinter {
 public:
@@ -25,4 +26,6 @@ public:
 private:
     bool PrintVelaSide(int side, bool split);
     bool PrintRWSide(int side, bool split);
+
+    SideArea m_area[2];
 };

@@ -24,6 +24,13 @@ int DitherModeFor(dpi_mode_e mono) {
     }
 }
 
+// Near-blacks the black panel takes at each BlackExtraction level. Print-ready K=100 black
+// reaches the filter at about (35, 31, 32); dark photo colours are kept out by the spread.
+black_tolerance_t ToleranceFor(black_extraction_e level) {
+    static const black_tolerance_t kTable[] = {{0, 0}, {48, 12}, {80, 16}, {112, 20}};
+    return static_cast<unsigned>(level) < 4 ? kTable[level] : kTable[0];
+}
+
 // A print area as the area commands take it: each field cut to 16 bits.
 struct Area {
     unsigned short x, y, width, height;
@@ -71,6 +78,10 @@ bool RbnType::CreateMonoPage() {
         return false;
     }
     m_pxImage->Resample(m_jobInfo.OutputMonoWidth(), m_jobInfo.OutputMonoHeight(), IM_LANCZOS);
+    // Near-blacks the job counts as black print solid, not as a dither of dark grey.
+    if (m_jobInfo.BlackExtraction() != BLACK_EXTRACTION_EXACT) {
+        m_pxImage->BlackenNearBlack(ToleranceFor(m_jobInfo.BlackExtraction()));
+    }
     switch (m_jobInfo.Halftone()) {
         case 1:
             m_pxImage->OrderDitherByte(DitherModeFor(m_jobInfo.DpiModeMono()));
@@ -143,16 +154,17 @@ bool RbnType::ExtractK(const char* maskPath) {
     if (m_pxImage == nullptr) {
         return false;
     }
+    const black_tolerance_t tolerance = ToleranceFor(m_jobInfo.BlackExtraction());
     xImage mask;
     if (!GetFormatMask(maskPath, mask)) {
         LOGD("Load kValid bitmap failed");
-        return m_pxImage->ExtractBlack(nullptr, &m_imgK);
+        return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
     }
     // The page was turned by the renderer; its black area must turn with it.
     if (m_jobInfo.NeedRotate()) {
         mask.Rotate(180);
     }
-    return m_pxImage->ExtractBlack(&mask, &m_imgK);
+    return m_pxImage->ExtractBlack(&mask, &m_imgK, tolerance);
 }
 
 bool RbnType::ExtractYMC() {

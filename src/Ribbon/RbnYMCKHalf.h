@@ -14,6 +14,10 @@ struct HalfBand {
 // its wrapped count is then limited like a tall band's.
 HalfBand HalfColourBand(const xImage& page);
 
+// Tells the job how many rows of the page that hold colour lie outside the `rows` rows from
+// stored row `first` that the half panel prints.
+void NoticeRowsLeftOut(const JobInfo& info, const xImage& page, int first, int rows);
+
 class RbnYMCKHalf : public RbnYMCK {
 public:
     using RbnYMCK::PrintYMC;

@@ -86,6 +86,45 @@ TEST(ExtractBlack, MaskDecidesByItsCountedLevel) {
     }
 }
 
+// A tolerance takes neutral near-blacks to K whole; anything else stays as it was.
+TEST(ExtractBlack, ToleranceTakesNeutralNearBlacksOnly) {
+    const black_tolerance_t low{48, 12}, high{112, 20};
+    struct Case {
+        const char* why;
+        std::vector<uint8_t> px;  // blue, green, red; one byte for a grey page
+        black_tolerance_t tol;
+        bool moves;
+    } cases[] = {
+        {"K=100 black as rasterized", {32, 31, 35}, low, true},
+        {"pure black", {0, 0, 0}, low, true},
+        {"every channel at the level", {48, 40, 48}, low, true},
+        {"one channel past the level", {48, 48, 49}, low, false},
+        {"spread at the limit", {20, 20, 32}, low, true},
+        {"spread one past the limit", {20, 20, 33}, low, false},
+        {"dark navy", {89, 20, 13}, high, false},
+        {"dark brown", {10, 31, 77}, high, false},
+        {"dark neutral grey", {100, 104, 110}, high, true},
+        {"mid grey", {113, 113, 113}, high, false},
+        {"grey page at the level", {48}, low, true},
+        {"grey page past the level", {49}, low, false},
+        {"exact keeps today's rule", {0, 0, 1}, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const unsigned bpp = static_cast<unsigned>(c.px.size()) * 8;
+        for (bool masked : {false, true}) {
+            xImage page, mask, k;
+            Fill(page, 2, 1, bpp, 0xFF);
+            SetPixel(page, 1, 0, c.px);
+            Fill(mask, 2, 1, 8, 0);
+            ASSERT_TRUE(page.ExtractBlack(masked ? &mask : nullptr, &k, c.tol));
+            EXPECT_EQ(k.GetScanLine(0)[1], c.moves ? 255 : 0);
+            EXPECT_EQ(k.GetScanLine(0)[0], 0);  // white never moves
+            EXPECT_EQ(Pixel(page, 1, 0), c.moves ? std::vector<uint8_t>(c.px.size(), 0xFF) : c.px);
+        }
+    }
+}
+
 TEST(ExtractBlack, RefusedInputsChangeNothing) {
     xImage page, k;
     Fill(page, 4, 3, 24, 0);

@@ -134,4 +134,92 @@ TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWhol
                           std::vector<unsigned char>(size_t{82} * 1016, 0xFF)));
 }
 
+// Settings that blank a side's colour area, or the whole card, are shown to the job.
+TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
+    const std::string noColour =
+        ": no colour is printed: the erase mask erasing_black.bmp leaves no colour area for the "
+        "page (only the rewritable area is written)";
+    const std::string blankCard =
+        "The card is fed and ejected blank: its settings leave nothing to print on it";
+    enum class Mask { All, Nothing, Missing };  // the front's erase mask: Black, White, none
+    struct Case {
+        const char* name;
+        bool duplex;
+        int frontArea, backArea;  // 0 both, 1 colour, 2 rewritable
+        Mask mask;
+        bool whitePage;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"both areas, no colour area", false, 0, 0, Mask::All, false, {"Front" + noColour}},
+        {"colour only, no colour area",
+         false,
+         1,
+         0,
+         Mask::All,
+         false,
+         {"Front: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintArea=Colour writes no rewritable area",
+          blankCard}},
+        {"colour only, a white page is the user's", false, 1, 0, Mask::All, true, {}},
+        {"rewritable only", false, 2, 0, Mask::All, false, {}},
+        {"nothing erased: all colour", false, 1, 0, Mask::Nothing, false, {}},
+        {"a mask that does not load",
+         false,
+         0,
+         0,
+         Mask::Missing,
+         false,
+         {"Front: no colour is printed: the erase mask erasing_black.bmp does not load, so the "
+          "whole card is rewritable (only the rewritable area is written)"}},
+        {"duplex, both sides blank",
+         true,
+         1,
+         1,
+         Mask::All,
+         false,
+         {"Front: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintArea=Colour writes no rewritable area",
+          "Back: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintAreaB=Colour writes no rewritable area",
+          blankCard}},
+        {"duplex, the back still writes its rewritable area",
+         true,
+         1,
+         0,
+         Mask::All,
+         false,
+         {"Front: nothing is printed: the erase mask erasing_black.bmp leaves no colour area for "
+          "the page, and PrintArea=Colour writes no rewritable area",
+          "Back" + noColour}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchConfig config;
+        TestJob tj(350, {{"DualSidePrinting", c.duplex},
+                         {"PrintArea", c.frontArea},
+                         {"PrintAreaB", c.backArea},
+                         {"Erase", c.mask == Mask::Nothing ? 1 : 0},
+                         {"CMS", 0}});
+        JobInfo job = tj.Page(1, 656, 1016).Info();
+        RecordedNotices notices;
+        job.SetNotices(&notices);
+        if (c.mask != Mask::Missing) {
+            config.Put(job, RbnRW::GetEraseMask(job.RWErasing()),
+                       *Filled(656, 1016, 8, c.mask == Mask::All ? 0 : 255));
+        }
+        RecordingTransport t(job.Printer());
+        PrinterHydra seq(job);
+        seq.SetCmdHandler(t);
+        for (int page = 1; page <= (c.duplex ? 2 : 1); ++page) {
+            seq.SetJobInfo(AtPage(job, page));
+            auto image = Filled(656, 1016, 24, 255);
+            if (!c.whitePage) {
+                Paint(*image, 400, 500, 100, 300, {0, 0, 255});
+            }
+            ASSERT_TRUE(seq.SetRibbon(image.release()));
+        }
+        EXPECT_EQ(notices.warnings, c.warnings);
+    }
+}
+
 }  // namespace

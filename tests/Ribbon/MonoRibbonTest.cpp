@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +102,33 @@ TEST(MonoRibbonPage, ColourIsHalftonedIntoBlack) {
     ASSERT_EQ(Sequence(events), "SetK Black");
     EXPECT_LE(events[1].Param("height"), 20);
     EXPECT_GE(events[1].Param("top"), 1016 - 30);
+}
+
+// A black-only page is halftoned: print-ready K=100 black, a dark grey, comes out as a dither
+// with Exact and solid once a tolerant level counts it as black (a threshold prints it solid
+// either way).
+TEST(MonoRibbonPage, TolerantBlackExtractionPrintsNearBlackSolid) {
+    for (int halftone : {0, 1}) {
+        for (int level : {0, 1}) {
+            SCOPED_TRACE("halftone " + std::to_string(halftone) + " level " +
+                         std::to_string(level));
+            ScratchConfig config;
+            RecordingTransport out(PRINTER_VELA);
+            TestJob job(PRINTER_VELA,
+                        {{"CMS", 0}, {"Halftone", halftone}, {"BlackExtraction", level}});
+            auto page = Filled(656, 1016, 24, 255);
+            Paint(*page, 100, 200, 0, 656, {32, 31, 35});
+            auto ribbon = Prepare<RbnK>(job.Info(), std::move(page), out);
+            ASSERT_TRUE(ribbon->SendOnePage());
+            const auto events = out.Decode();
+            ASSERT_EQ(Sequence(events), "SetK Black");
+            const std::vector<unsigned char>& band = events[1].bitmap;
+            // The band's middle rows, clear of any edge the scaling softens.
+            const auto from = band.begin() + 20 * 656, to = band.end() - 20 * 656;
+            const bool solid = std::all_of(from, to, [](unsigned char b) { return b == 255; });
+            EXPECT_EQ(solid, level == 1);
+        }
+    }
 }
 
 }  // namespace

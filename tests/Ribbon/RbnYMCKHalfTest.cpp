@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Ribbon/RbnYMCKHalf.h"
+#include "Ribbon/RbnYMCKOHalf.h"
+#include "Ribbon/RibbonTestKit.h"
 #include "support/RecordingTransport.h"
 #include "support/TestJob.h"
 
@@ -84,5 +86,58 @@ TEST_P(RbnYMCKHalfBand, SendsTheColourBandAtMostHalfThePageHigh) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RbnYMCKHalfBand, ::testing::ValuesIn(kHalf),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Colour in stored rows 0-99 and 700-899: the band is 900 rows, the half panel 508. Each
+// ribbon keeps its own end of the band and tells how many coloured rows it leaves out; the
+// white gap between the two areas does not count.
+TEST(HalfPanelRibbons, TellTheJobHowManyColouredRowsAreLeftOut) {
+    struct Case {
+        const char* name;
+        bool overlay;
+        int lastColourRow;
+        int leftOut;  // 0: no warning
+    } cases[] = {
+        {"YMCK-Half keeps the first rows", false, 899, 200},
+        {"YMCKO-Half keeps the last rows", true, 899, 100},
+        {"a band within half the card", false, 99, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestJob job(120, {{"Rbn", c.overlay ? 13 : 2}});
+        job.Page(1, 656, 1016);
+        RecordedNotices notices;
+        JobInfo info = job.Info();
+        info.SetNotices(&notices);
+        RecordingTransport transport(PRINTER_VELA);
+        xImage* page = YellowBand(656, 1016, 0, 99);
+        if (c.lastColourRow > 99) {
+            std::unique_ptr<xImage> lower(YellowBand(656, 1016, 700, c.lastColourRow));
+            for (int r = 700; r <= c.lastColourRow; ++r) {
+                memcpy(page->GetScanLine(r), lower->GetScanLine(r), page->GetPitch());
+            }
+        }
+        std::unique_ptr<RbnType> handler;
+        if (c.overlay) {
+            handler = std::make_unique<RbnYMCKOHalf>(info, page);
+        } else {
+            handler = std::make_unique<RbnYMCKHalf>(info, page);
+        }
+        handler->SetCmdHandler(transport);
+        handler->CombiMask(nullptr);
+        handler->CreatePage();
+
+        ASSERT_TRUE(handler->SendOnePage());
+
+        if (c.leftOut == 0) {
+            EXPECT_TRUE(notices.warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(notices.warnings.size(), 1u);
+        EXPECT_EQ(
+            notices.warnings[0],
+            "Front: the half-panel ribbon prints colour on 508 of the 1016 rows of the card; " +
+                std::to_string(c.leftOut) + " more rows that hold colour are left out");
+    }
+}
 
 }  // namespace

@@ -152,4 +152,44 @@ TEST(RbnYMCK, ColourAndBlackGoToTheirOwnOutputSizes) {
     EXPECT_EQ(At(events[3], 350), 255);
 }
 
+// Each BlackExtraction level takes its own near-blacks into "Black" and out of the colour.
+TEST(RbnYMCK, BlackExtractionLevelDecidesWhichDarkPixelsPrintInBlack) {
+    const std::vector<unsigned char> k100{32, 31, 35}, darkGrey{70, 72, 70}, grey{100, 104, 110},
+        navy{89, 20, 13};
+    struct Case {
+        int level;  // the option's choice number
+        const std::vector<unsigned char>& px;
+        bool inBlack;
+    } cases[] = {
+        {0, k100, false},    {1, k100, true},  {1, darkGrey, false},
+        {2, darkGrey, true}, {2, grey, false}, {3, grey, true},
+        {3, navy, false},    {9, k100, false},  // a value the PPD cannot offer counts as Exact
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.px[0]));
+        TestJob job(120, {{"BlackExtraction", c.level}});
+        job.Page(1, 656, 1016);
+        RecordingTransport transport(PRINTER_VELA);
+        auto* page = YellowAndBlackPage(656, 1016);
+        for (int r = 500; r < 600; ++r) {
+            for (unsigned x = 0; x < 656; ++x) {
+                memcpy(page->GetScanLine(r) + 3 * x, c.px.data(), 3);
+            }
+        }
+        RbnYMCK handler(job.Info(), page);
+        handler.SetCmdHandler(transport);
+        handler.CreatePage();
+
+        ASSERT_TRUE(handler.SendOnePage());
+
+        std::vector<zvdec::Event> events = transport.Decode();
+        const zvdec::Event* black = Panel(events, "Black");
+        const zvdec::Event* cyan = Panel(events, "Cyan");  // none when it has no ink
+        ASSERT_TRUE(black);
+        EXPECT_EQ(At(*black, 550), c.inBlack ? 255 : 0);
+        EXPECT_EQ(cyan ? At(*cyan, 550) : 0, c.inBlack ? 0 : 255 - c.px[2]);
+        EXPECT_EQ(At(*black, 350), 255);  // pure black at every level
+    }
+}
+
 }  // namespace

@@ -47,6 +47,13 @@ private:
     std::string m_root;
 };
 
+// Keeps the warnings a job shows.
+class RecordedNotices : public SilentNotices {
+public:
+    void Warning(const std::string& text) override { warnings.push_back(text); }
+    std::vector<std::string> warnings;
+};
+
 // An image of `bpp` bits with every byte `fill` (8-bit and smaller images keep the grey
 // palette, so a byte is a grey level).
 inline std::unique_ptr<xImage> Filled(unsigned width, unsigned height, unsigned bpp,

@@ -81,9 +81,9 @@ TEST(PpdDefaults, EachModelOffersExactlyTheOptionsItUses) {
     const std::vector<std::string> everyModel = {
         "PageSize", "PageRegion", "Resolution",  "ColorModel", "Rotation",
         "Bidi",     "Halftone",   "BrightnessF", "ContrastF",  "SaturateF"};
-    const std::vector<std::string> colour = {"DualSidePrinting", "Rbn",      "SplitRibbon",
-                                             "MonoPrint",        "CMS",      "BrightnessB",
-                                             "ContrastB",        "SaturateB"};
+    const std::vector<std::string> colour = {"DualSidePrinting", "Rbn",       "SplitRibbon",
+                                             "MonoPrint",        "CMS",       "BrightnessB",
+                                             "ContrastB",        "SaturateB", "BlackExtraction"};
     const std::vector<std::string> fineDpi = {"ResolutionColor", "ResolutionMono"};
     const std::vector<std::string> rewritable = {"CardType", "PrintTemp", "Speed", "ErasingTemp",
                                                  "Erase"};
@@ -146,6 +146,7 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
         EXPECT_FALSE(info.Bidirection());
         EXPECT_FALSE(info.IsMonoPrint());
         EXPECT_EQ(info.Halftone(), 0);
+        EXPECT_EQ(info.BlackExtraction(), BLACK_EXTRACTION_EXACT);
         EXPECT_EQ(info.DpiModeColor(), row.dpiMode);
         EXPECT_EQ(info.DpiModeMono(), row.dpiMode);
         EXPECT_EQ(info.OutputColorWidth(), row.panelWidth);
@@ -276,6 +277,9 @@ TEST(PpdDefaults, NamedChoicesDecodeToTheirSetting) {
         {121, "Bidi=True", 1, &JobInfo::Bidirection, true},
         {121, "Halftone=Ordered", 1, &JobInfo::Halftone, 1},
         {350, "Halftone=Threshold", 1, &JobInfo::Halftone, 2},
+        {120, "BlackExtraction=Low", 1, &JobInfo::BlackExtraction, BLACK_EXTRACTION_LOW},
+        {240, "BlackExtraction=Medium", 1, &JobInfo::BlackExtraction, BLACK_EXTRACTION_MEDIUM},
+        {350, "BlackExtraction=High", 1, &JobInfo::BlackExtraction, BLACK_EXTRACTION_HIGH},
         {120, "ResolutionColor=300x600dpi", 1, &JobInfo::DpiModeColor, DPI_MODE_600},
         {122, "ResolutionColor=300x600dpi", 1, &JobInfo::OutputColorHeight, 2032},
         {350, "ResolutionMono=300x600dpi", 1, &JobInfo::DpiModeMono, DPI_MODE_600},

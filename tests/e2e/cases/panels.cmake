@@ -1,0 +1,1 @@
+list(APPEND ZAVCP_E2E_CASES black_extraction_and_panel_warnings)
