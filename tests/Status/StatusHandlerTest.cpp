@@ -213,4 +213,56 @@ TEST_F(StatusHandlerTest, RawBufferIndexIsClamped) {
     EXPECT_EQ(m_status.GetLen(), 40);
 }
 
+// Status replies as a broken link or printer delivers them. Sound replies, however cut up
+// or repeated, are read whole and each poll reads its own; replies that are no status fail
+// the check after a few in a row, silence after the time-out. None keeps the job polling.
+TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
+    const std::string malformed = "The printer's status replies are malformed: 3 in a row.";
+    struct {
+        const char* what;
+        ReplyFault fault;
+        int faultyReplies;    // -1: every reply
+        std::string failure;  // empty: two checks in a row find the printer ready
+        int polls;            // of the first check; the second takes two
+    } cases[] = {
+        {"short: one byte", ReplyFault::Short, -1, malformed, 3},
+        {"split: 20 + 20 bytes", ReplyFault::Split, -1, "", 2},
+        {"duplicated", ReplyFault::Duplicated, -1, "", 2},
+        {"oversized: 64 KiB", ReplyFault::Oversized, -1, "", 2},
+        {"dripped byte by byte", ReplyFault::Dripped, -1, "", 2},
+        {"garbage", ReplyFault::Garbage, -1, malformed, 3},
+        {"zeros", ReplyFault::Zeros, -1, malformed, 3},
+        {"silent", ReplyFault::Silent, -1, "The printer did not answer within 1 s.", 1},
+        {"garbage twice, then sound", ReplyFault::Garbage, 2, "", 4},
+    };
+    int cancel = 0;
+    StatusHandler::s_Cancel = &cancel;
+    for (const auto& c : cases) {
+        PrinterScript script;
+        // Busy, then ready, by turns: a poll that read an earlier reply would not see them
+        // alternate and would take more polls.
+        script.status = [](int n) {
+            return n % 2 == 0 ? PrinterStatus{0x4D000101, kOk, kNoWarn, 5} : PrinterStatus{};
+        };
+        script.fault = c.fault;
+        script.faultyReplies = c.faultyReplies;
+        LinkedPrinter link(PRINTER_VELA, script, std::chrono::milliseconds(1000));
+        StatusHandler status;
+        status.SetCmdHandler(&link.Handler());
+        int polls = 0;
+        cancel = 0;
+        // Bounds a check that would poll for ever.
+        status.SetPause([&] { cancel = ++polls > 20; });
+        bool ready = status.Check();
+        EXPECT_EQ(polls, c.polls) << c.what;
+        if (ready && c.failure.empty())
+            ready = status.Check();
+        EXPECT_EQ(ready, c.failure.empty()) << c.what;
+        EXPECT_EQ(status.Failure(), c.failure) << c.what;
+        const int requests = c.polls + (c.failure.empty() ? 2 : 0);
+        EXPECT_EQ(link.Finish().StatusRequests(), static_cast<size_t>(requests)) << c.what;
+    }
+    StatusHandler::s_Cancel = nullptr;
+}
+
 }  // namespace

@@ -208,3 +208,61 @@ size_t PrinterEmulator::Count(zvdec::Command command) const {
         n += e.command == command;
     return n;
 }
+
+LinkedPrinter::LinkedPrinter(printer_e model, PrinterScript script,
+                             std::chrono::milliseconds replyTimeout)
+    : m_printer(model, std::move(script)),
+      m_handler(std::make_unique<CmdHandler>(
+          model,
+          [this](const unsigned char* data, size_t len) {
+              return SendAll(m_stream, {data, data + len}) ? len : 0;
+          },
+          replyTimeout)) {
+    m_saved = fcntl(3, F_DUPFD_CLOEXEC, 10);
+    int stream[2];
+    int channel[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stream) != 0)
+        return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+        close(stream[0]);
+        close(stream[1]);
+        return;
+    }
+    // Descriptor 3 may have been free: none of the four may stay on it.
+    for (int* fd : {&stream[0], &stream[1], &channel[0], &channel[1]}) {
+        int lifted = fcntl(*fd, F_DUPFD_CLOEXEC, 10);
+        close(*fd);
+        *fd = lifted;
+    }
+    dup2(channel[1], 3);
+    close(channel[1]);
+    m_installed = true;
+    m_stream = stream[1];
+    m_thread = std::thread(&PrinterEmulator::Serve, &m_printer, stream[0], channel[0]);
+}
+
+const PrinterEmulator& LinkedPrinter::Finish() {
+    if (m_stream >= 0)
+        close(m_stream);
+    m_stream = -1;
+    // Closing the back channel also frees an emulator stuck sending replies nobody reads.
+    if (m_installed) {
+        if (m_saved >= 0) {
+            dup2(m_saved, 3);
+            close(m_saved);
+        } else {
+            close(3);
+        }
+        m_installed = false;
+    } else if (m_saved >= 0) {
+        close(m_saved);
+    }
+    m_saved = -1;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_printer;
+}
+
+LinkedPrinter::~LinkedPrinter() {
+    Finish();
+}

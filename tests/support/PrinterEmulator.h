@@ -3,10 +3,14 @@
 // the commands that await a reply, following a script.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Command/CmdHandler.h"
 #include "decoder/StreamDecoder.h"
 #include "support/FilterRun.h"
 
@@ -91,4 +95,27 @@ private:
     std::vector<zvdec::Event> m_events;
     size_t m_streamBytes = 0;
     size_t m_answered = 0;
+};
+
+// The emulator at the far end of an in-process transport: what Handler() writes reaches
+// the emulator over a socket, and its replies come back on descriptor 3 (the previous
+// descriptor 3 is restored at the end).
+class LinkedPrinter {
+public:
+    LinkedPrinter(printer_e model, PrinterScript script, std::chrono::milliseconds replyTimeout);
+    ~LinkedPrinter();
+    LinkedPrinter(const LinkedPrinter&) = delete;
+    LinkedPrinter& operator=(const LinkedPrinter&) = delete;
+
+    CmdHandler& Handler() { return *m_handler; }
+    // Ends the stream and waits for the emulator, whose record is then complete.
+    const PrinterEmulator& Finish();
+
+private:
+    PrinterEmulator m_printer;
+    int m_stream = -1;
+    int m_saved = -1;
+    bool m_installed = false;
+    std::thread m_thread;
+    std::unique_ptr<CmdHandler> m_handler;
 };
