@@ -182,7 +182,7 @@ TEST_F(PrinterLinkBinary, PrinterThatStopsAnsweringEndsTheJob) {
     }
 }
 
-// Whole jobs on a link whose status replies come in two pieces, or are noise: the first
+// Whole jobs on a link whose status replies come byte by byte, or are noise: the first
 // prints both cards and ends, the second fails after a few polls with the reason.
 TEST_F(PrinterLinkBinary, BrokenStatusRepliesNeverKeepTheJobPolling) {
     struct {
@@ -191,7 +191,7 @@ TEST_F(PrinterLinkBinary, BrokenStatusRepliesNeverKeepTheJobPolling) {
         int exitStatus;
         std::string err;
     } cases[] = {
-        {"split", ReplyFault::Split, 0, "PAGE: 1 1\nPAGE: 2 1\n"},
+        {"dripped", ReplyFault::Dripped, 0, "PAGE: 1 1\nPAGE: 2 1\n"},
         {"garbage", ReplyFault::Garbage, 1,
          "ERROR: The printer's status replies are malformed: 3 in a row.\n"},
     };
