@@ -2,7 +2,7 @@
 // to standard output in chunks and, for write-and-read commands, waits for one whole reply
 // on the CUPS back channel (descriptor 3). Bytes that arrived unasked are dropped before
 // each request, so a late or doubled reply never answers the next one. Nothing is retried;
-// every failure returns false and says why in LinkFailure().
+// every failure returns false and says why in TakeLinkFailure().
 #pragma once
 
 #include <chrono>
