@@ -147,8 +147,16 @@ RasterProc::~RasterProc() {
 }
 
 void RasterProc::Fail(const std::string& reason) {
-    if (m_failure.empty())
-        m_failure = reason;
+    if (!m_failure.empty())
+        return;
+    LOGE("Job failed: %s", reason.c_str());
+    m_failure = reason;
+}
+
+std::string RasterProc::CardFailure(int page) {
+    std::string why = m_pCmdHandler != nullptr ? m_pCmdHandler->TakeLinkFailure() : "";
+    return why.empty() ? "The card of page " + std::to_string(page) + " could not be printed."
+                       : why;
 }
 
 void RasterProc::CancelAfterFailure() {
@@ -160,8 +168,10 @@ void RasterProc::CancelAfterFailure() {
 bool RasterProc::WaitForPrinter() {
     if (m_statusHandler.Check())
         return true;
-    if (!Canceled())
-        Fail("The printer does not report its status.");
+    if (!Canceled()) {
+        const std::string& why = m_statusHandler.Failure();
+        Fail(why.empty() ? "The printer does not report its status." : why);
+    }
     return false;
 }
 
@@ -211,6 +221,7 @@ bool RasterProc::StartDoc() {
     m_jobInfo.SetNotices(&m_notices);
     m_pCmdHandler.reset(new CmdHandler(m_jobInfo.Printer()));
     m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
+    m_statusHandler.SetNotices(&m_notices);
     return true;
 }
 
@@ -319,7 +330,7 @@ bool RasterProc::PageProc() {
     if (Canceled())
         return false;
     if (!m_pPrinter->Print()) {
-        Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
+        Fail(CardFailure(m_pageCount));
         return false;
     }
     if (m_jobInfo.IsCardEndPage()) {
@@ -356,9 +367,9 @@ void RasterProc::EndDoc() {
         if (m_pPrinter->PrintSimplex() && FlushOutput())
             ReportSides(m_pageCount, m_pageCount);
         else
-            Fail("The card of page " + std::to_string(m_pageCount) + " could not be printed.");
+            Fail(CardFailure(m_pageCount));
         if (m_jobInfo.Bidirection())
-            m_statusHandler.Check();
+            WaitForPrinter();
     }
     if (m_pPPD != nullptr) {
         ppdClose(m_pPPD);

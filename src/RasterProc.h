@@ -89,6 +89,8 @@ private:
     void CancelAfterFailure();
     // Keeps the first reason a job failed for; it is reported once, at the end of the job.
     void Fail(const std::string& reason);
+    // Why the card of `page` failed: the link's fault when it had one.
+    std::string CardFailure(int page);
     // Waits for a printer that can take a card; a printer that cannot be read fails the job.
     bool WaitForPrinter();
 

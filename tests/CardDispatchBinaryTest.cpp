@@ -276,7 +276,7 @@ TEST(CardDispatchBinary, MissingReplyAfterTheFrontsTransferEndsAndEjectsTheCard)
     FilterResult r =
         printer.Run(Job(240, {{"Rbn", "0"}, {"DualSidePrinting", "1"}, {"Bidi", "1"}}, "ii"));
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "ERROR: The card of page 2 could not be printed.\n");
+    EXPECT_EQ(r.err, "ERROR: Lost the link to the printer: its back channel closed.\n");
     EXPECT_EQ(CommandTokens(printer.Events()),
               (Tokens_t{"GetStatus", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta",
                         "Panel:Cyan", "Transfer0", "Out", "CardType1"}));
@@ -292,7 +292,8 @@ TEST(CardDispatchBinary, FailingPendingCardFailsTheJob) {
     FilterResult r =
         printer.Run(Job(240, {{"Rbn", "0"}, {"DualSidePrinting", "1"}, {"Bidi", "1"}}, "iwi"));
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, PageLines({1, 2}) + "ERROR: The card of page 3 could not be printed.\n");
+    EXPECT_EQ(r.err, PageLines({1, 2}) +
+                         "ERROR: Lost the link to the printer: its back channel closed.\n");
     EXPECT_EQ(
         CommandTokens(printer.Events()),
         (Tokens_t{"GetStatus", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta", "Panel:Cyan",

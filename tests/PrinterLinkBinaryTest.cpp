@@ -168,7 +168,7 @@ TEST_F(PrinterLinkBinary, PrinterThatStopsAnsweringEndsTheJob) {
         FilterResult r = printer.Run(Job(120, 2, "Bidi=c1"));
         EXPECT_EQ(r.exitStatus, 1) << c.what;
         EXPECT_EQ(r.err, std::string(c.pageOne ? "PAGE: 1 1\n" : "") +
-                             "ERROR: The printer does not report its status.\n")
+                             "ERROR: Lost the link to the printer: its back channel closed.\n")
             << c.what;
         EXPECT_EQ(printer.StatusRequests(), c.requests) << c.what;
         EXPECT_EQ(r.log.find("PageProc method in.") != std::string::npos, c.pageOne) << c.what;
@@ -182,6 +182,47 @@ TEST_F(PrinterLinkBinary, PrinterThatStopsAnsweringEndsTheJob) {
     }
 }
 
+// Whole jobs on a link whose status replies come byte by byte, or are noise: the first
+// prints both cards and ends, the second fails after a few polls with the reason.
+TEST_F(PrinterLinkBinary, BrokenStatusRepliesNeverKeepTheJobPolling) {
+    struct {
+        const char* what;
+        ReplyFault fault;
+        int exitStatus;
+        std::string err;
+    } cases[] = {
+        {"dripped", ReplyFault::Dripped, 0, "PAGE: 1 1\nPAGE: 2 1\n"},
+        {"garbage", ReplyFault::Garbage, 1,
+         "ERROR: The printer's status replies are malformed: 3 in a row.\n"},
+    };
+    for (const auto& c : cases) {
+        PrinterScript script;
+        script.fault = c.fault;
+        PrinterEmulator printer(120, script);
+        FilterRun run = Job(120, 2, "Bidi=c1");
+        run.timeoutMs = 30000;
+        FilterResult r = printer.Run(run);
+        EXPECT_FALSE(r.timedOut) << c.what;
+        EXPECT_EQ(r.exitStatus, c.exitStatus) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+}
+
+// The printer takes the status request and the feed, then no more data.
+TEST_F(PrinterLinkBinary, PrinterThatStopsReadingFailsWithALostLink) {
+    PrinterScript script;
+    script.stopReadingAfter = 2;
+    PrinterEmulator printer(120, script);
+    FilterRun run = Job(120, 1, "Bidi=c1");
+    run.timeoutMs = 30000;
+    FilterResult r = printer.Run(run);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err,
+              "ERROR: Lost the link to the printer: it stopped taking the print data (Broken "
+              "pipe).\n");
+    EXPECT_NE(r.log.find("LOG_ERROR Job failed: Lost the link to the printer"), std::string::npos);
+}
+
 TEST_F(PrinterLinkBinary, SigtermWhileWaitingForThePrinterEndsTheJobCleanly) {
     PrinterScript script;
     script.notReadyPolls = 1000;
@@ -191,7 +232,11 @@ TEST_F(PrinterLinkBinary, SigtermWhileWaitingForThePrinterEndsTheJobCleanly) {
     FilterResult r = printer.Run(run);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // Why it waited, withdrawn as the job ends.
+    EXPECT_EQ(r.err,
+              "INFO: Waiting for the printer: busy printing, main status 0x4d000101\n"
+              "STATE: +com.zavren.printer-busy-report\n"
+              "STATE: -com.zavren.printer-busy-report\n");
     EXPECT_EQ(r.log.find("PageProc method in."), std::string::npos);
     EXPECT_NE(r.log.find("EndDoc out and finish job"), std::string::npos);
 }

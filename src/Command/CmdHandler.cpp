@@ -1,10 +1,12 @@
 #include "Command/CmdHandler.h"
 
 #include <cups/sidechannel.h>
-#include <sys/select.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "Command/HeronQuill.h"
 #include "Log/Logger.h"
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr int kBackChannelFd = 3;
+// A back channel that keeps pouring bytes out is not drained for ever.
+constexpr size_t kMaxDrain = 1 << 20;
 
 size_t WriteStdout(const unsigned char* data, size_t len) {
     return std::fwrite(data, 1, len, stdout);
@@ -31,15 +35,36 @@ const unsigned char kEnter[16] = {0x1C, 0x77, 0x81, 0x00, 0x08, 0x00, 0x00, 0x00
 const unsigned char kLeave[16] = {0x1C, 0x77, 0x81, 0x00, 0x08, 0x00, 0x00, 0x00, 0x02};
 const unsigned char kCr = 0x0D;
 
+std::string Seconds(std::chrono::milliseconds ms) {
+    char text[32];
+    snprintf(text, sizeof text, "%g s", static_cast<double>(ms.count()) / 1000);
+    return text;
+}
+
+// Waits up to `ms` (0: not at all) for the back channel; 1 readable or at its end, 0 not
+// yet, -1 failed (errno set; EINTR: a signal, such as the spooler's SIGTERM).
+int WaitReadable(long long ms) {
+    pollfd p{kBackChannelFd, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(ms));
+    if (ready > 0 && (p.revents & POLLNVAL)) {
+        errno = EBADF;
+        return -1;
+    }
+    return ready;
+}
+
 }  // namespace
 
-CmdHandler::CmdHandler(printer_e model) : CmdHandler(model, WriteStdout, kReplyTimeout) {}
+CmdHandler::CmdHandler(printer_e model) : CmdHandler(model, WriteStdout, kReplyTimeout) {
+    m_toStdout = true;
+}
 
 CmdHandler::CmdHandler(printer_e model, Writer writer, std::chrono::milliseconds replyTimeout)
     : m_pEncoder(model == PRINTER_PIKE ? new HeronQuill : new Quill),
       m_printer(model),
       m_replyLen(model == PRINTER_PIKE ? 22 : 8),
       m_writer(std::move(writer)),
+      m_toStdout(false),
       m_replyTimeout(replyTimeout) {
     LOGD("CmdHandler, %x", Addr(m_pEncoder.get()));
 }
@@ -50,10 +75,15 @@ bool CmdHandler::sendData(const unsigned char* data, unsigned long len) {
     auto remaining = static_cast<int32_t>(len);
     while (remaining > 0) {
         size_t ask = remaining < static_cast<int32_t>(kChunk) ? remaining : kChunk;
+        errno = 0;
         size_t written = m_writer(data, ask);
         if (written < ask) {
-            LOGD("Send data failed, write: %lu, written: %lu)", static_cast<unsigned long>(ask),
+            int error = errno;
+            LOGE("Send data failed, write: %lu, written: %lu)", static_cast<unsigned long>(ask),
                  static_cast<unsigned long>(written));
+            linkFailed(
+                std::string("Lost the link to the printer: it stopped taking the print data") +
+                (error != 0 ? std::string(" (") + std::strerror(error) + ")" : "") + ".");
             return false;
         }
         data += ask;
@@ -76,37 +106,95 @@ bool CmdHandler::sendImageData(const unsigned char (&prefix)[8], const unsigned 
     return sendData(prefix, sizeof prefix) && sendData(data, n) && sendData(&kCr, 1);
 }
 
+void CmdHandler::linkFailed(const std::string& why) {
+    if (m_linkFailure.empty())
+        m_linkFailure = why;
+}
+
+std::string CmdHandler::TakeLinkFailure() {
+    std::string why;
+    why.swap(m_linkFailure);
+    return why;
+}
+
+bool CmdHandler::flush() {
+    if (!m_toStdout || std::fflush(stdout) == 0)
+        return true;
+    int error = errno;
+    LOGE("Flushing the print data failed: %s", std::strerror(error));
+    linkFailed(std::string("Lost the link to the printer: it stopped taking the print data (") +
+               std::strerror(error) + ").");
+    return false;
+}
+
+void CmdHandler::drainStale() {
+    unsigned char buf[4096];
+    size_t dropped = 0;
+    while (dropped < kMaxDrain && WaitReadable(0) > 0) {
+        ssize_t got = cupsBackChannelRead(reinterpret_cast<char*>(buf), sizeof buf, 0.0);
+        if (got <= 0)
+            break;  // at its end: the read of the reply says so
+        dropped += static_cast<size_t>(got);
+    }
+    if (dropped > 0)
+        LOGW("Dropped %zu stale bytes from the back channel before the request", dropped);
+}
+
 bool CmdHandler::recvData(unsigned char* buf, unsigned long& len) {
-    if (!buf)
+    const unsigned long want = len;
+    len = 0;
+    if (!buf || !flush())
         return false;
-    std::fflush(stdout);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(kBackChannelFd, &readable);
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(m_replyTimeout).count();
-    timeval timeout{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
-    int ready = select(kBackChannelFd + 1, &readable, nullptr, nullptr, &timeout);
-    if (ready < 0) {
-        LOGD("Fail to select!");
-        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + m_replyTimeout;
+    while (len < want) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // Rounded up, so that a last sliver of the time-out still waits.
+        long long ms = left.count() < 0 ? 0 : left.count() + 1;
+        int ready = WaitReadable(ms);
+        if (ready < 0 && errno == EINTR) {
+            LOGD("Waiting for the printer's reply was interrupted");
+            return false;
+        }
+        if (ready < 0) {
+            int error = errno;
+            LOGE("Fail to select!");
+            linkFailed(
+                std::string("Lost the link to the printer: its back channel cannot be read (") +
+                std::strerror(error) + ").");
+            return false;
+        }
+        if (ready == 0) {
+            if (len == 0) {
+                LOGE("Select time out!");
+                linkFailed("The printer did not answer within " + Seconds(m_replyTimeout) + ".");
+            } else {
+                LOGW("Reply cut short: %lu of %lu bytes within %s", len, want,
+                     Seconds(m_replyTimeout).c_str());
+                linkFailed("The printer's reply was cut short: " + std::to_string(len) + " of " +
+                           std::to_string(want) + " bytes within " + Seconds(m_replyTimeout) + ".");
+            }
+            return false;
+        }
+        LOGD("data is available, code is %d!", ready);
+        ssize_t got = cupsBackChannelRead(reinterpret_cast<char*>(buf + len), want - len,
+                                          static_cast<double>(ms) / 1000);
+        if (got <= 0) {
+            LOGE("Receive data failed (cupsBackChannelRead failed)");
+            linkFailed("Lost the link to the printer: its back channel closed.");
+            return false;
+        }
+        len += static_cast<unsigned long>(got);
     }
-    if (ready == 0) {
-        LOGD("Select time out!");
-        return false;
-    }
-    LOGD("data is available, code is %d!", ready);
-    ssize_t got = cupsBackChannelRead(reinterpret_cast<char*>(buf), len, us / 1e6);
-    if (got <= 0) {
-        LOGD("Receive data failed (cupsBackChannelRead failed)");
-        return false;
-    }
-    len = static_cast<unsigned long>(got);
     return true;
 }
 
-bool CmdHandler::awaitReply(bool written, bool reply) {
-    if (!written || !reply)
-        return written;
+bool CmdHandler::request(bool reply, const std::function<bool()>& write) {
+    if (!reply)
+        return write();
+    drainStale();
+    if (!write())
+        return false;
     unsigned char buf[64] = {};
     unsigned long len = m_replyLen;
     return recvData(buf, len);
@@ -114,7 +202,11 @@ bool CmdHandler::awaitReply(bool written, bool reply) {
 
 bool CmdHandler::GetStatus(unsigned char* buf, unsigned long& len) {
     LOGD("Get status");
-    return sendCmd(m_pEncoder->MakeGetStatus()) && recvData(buf, len);
+    drainStale();
+    if (sendCmd(m_pEncoder->MakeGetStatus()))
+        return recvData(buf, len);
+    len = 0;
+    return false;
 }
 
 bool CmdHandler::wFeedCard(send_card_type_e type) {
@@ -250,52 +342,53 @@ bool CmdHandler::wRWLeave() {
 }
 
 bool CmdHandler::wrFeedCard(bool reply, send_card_type_e type) {
-    return awaitReply(wFeedCard(type), reply);
+    return request(reply, [&] { return wFeedCard(type); });
 }
 
 bool CmdHandler::wrSetYMC(unsigned short x, unsigned short y, unsigned short width,
                           unsigned short height, dpi_mode_e mode, bool reply) {
-    return awaitReply(wSetYMC(x, y, width, height, mode), reply);
+    return request(reply, [&] { return wSetYMC(x, y, width, height, mode); });
 }
 
 bool CmdHandler::wrSetK(unsigned short x, unsigned short y, unsigned short width,
                         unsigned short height, dpi_mode_e mode, bool reply) {
-    return awaitReply(wSetK(x, y, width, height, mode), reply);
+    return request(reply, [&] { return wSetK(x, y, width, height, mode); });
 }
 
 bool CmdHandler::wrSetO(unsigned short x, unsigned short y, unsigned short width,
                         unsigned short height, dpi_mode_e mode, bool reply) {
-    return awaitReply(wSetO(x, y, width, height, mode), reply);
+    return request(reply, [&] { return wSetO(x, y, width, height, mode); });
 }
 
 bool CmdHandler::wrColor(const char* name, unsigned short width, unsigned short height,
                          unsigned short top, rbn_type_e rbn, const unsigned char* data,
                          unsigned long size, bool reply, print_type_e printType,
                          print_side_type_e sideType) {
-    return awaitReply(wColor(name, width, height, top, rbn, data, size, printType, sideType),
-                      reply);
+    return request(reply, [&] {
+        return wColor(name, width, height, top, rbn, data, size, printType, sideType);
+    });
 }
 
 bool CmdHandler::wrReverseCard(bool reply, unsigned char value) {
-    return awaitReply(wReverseCard(value), reply);
+    return request(reply, [&] { return wReverseCard(value); });
 }
 
 bool CmdHandler::wrOutCard(bool reply) {
-    return awaitReply(wOutCard(), reply);
+    return request(reply, [&] { return wOutCard(); });
 }
 
 bool CmdHandler::wrTransfer(bool reply, unsigned char value) {
-    return awaitReply(wTransfer(value), reply);
+    return request(reply, [&] { return wTransfer(value); });
 }
 
 bool CmdHandler::wrCardType(card_type_e type, unsigned char mode, bool reply) {
-    return awaitReply(wCardType(type, mode), reply);
+    return request(reply, [&] { return wCardType(type, mode); });
 }
 
 bool CmdHandler::wrRWEnter(bool reply) {
-    return awaitReply(wRWEnter(), reply);
+    return request(reply, [&] { return wRWEnter(); });
 }
 
 bool CmdHandler::wrRWLeave(bool reply) {
-    return awaitReply(wRWLeave(), reply);
+    return request(reply, [&] { return wRWLeave(); });
 }

@@ -1,12 +1,15 @@
 // The one path to the printer: builds each command with the model's encoder, writes it
-// to standard output in chunks and, for write-and-read commands, waits for one reply on
-// the CUPS back channel (descriptor 3). Nothing is retried; every failure returns false.
+// to standard output in chunks and, for write-and-read commands, waits for one whole reply
+// on the CUPS back channel (descriptor 3). Bytes that arrived unasked are dropped before
+// each request, so a late or doubled reply never answers the next one. Nothing is retried;
+// every failure returns false and says why in TakeLinkFailure().
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Command/CmdTypes.h"
 #include "Command/Quill.h"
@@ -22,7 +25,7 @@ public:
 
     // Writes to standard output, waits 15 s for replies.
     explicit CmdHandler(printer_e model);
-    // Same protocol with another sink and reply time-out (tests, tools).
+    // Same protocol with another sink, which needs no flush, and reply time-out (tests).
     CmdHandler(printer_e model, Writer writer,
                std::chrono::milliseconds replyTimeout = kReplyTimeout);
     ~CmdHandler();
@@ -33,10 +36,15 @@ public:
 
     // Raw bytes, unchanged, in chunks of at most 4096.
     bool sendData(const unsigned char* data, unsigned long len);
-    // One reply of at most `len` bytes; on success `len` is the count read.
+    // Flushes the commands written so far, then reads exactly `len` bytes within the reply
+    // time-out, across as many reads as they take. On failure `len` is the count that came.
     bool recvData(unsigned char* buf, unsigned long& len);
-    // Status request, then its reply into `buf`.
+    // Status request, then its reply of `len` bytes into `buf`, as recvData reads it.
     bool GetStatus(unsigned char* buf, unsigned long& len);
+
+    // The first link failure since the last call, as a sentence for the job's ERROR line
+    // (lost link, no reply, a reply cut short); empty when there was none. Clears it.
+    std::string TakeLinkFailure();
 
     bool wFeedCard(send_card_type_e type);
     bool wSetYMC(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
@@ -69,7 +77,8 @@ public:
     bool wRWEnter();
     bool wRWLeave();
 
-    // Write, then with `reply` set wait for one reply (discarded; only its arrival counts).
+    // Write, then with `reply` set wait for one whole reply (discarded; only its arrival
+    // counts).
     bool wrFeedCard(bool reply, send_card_type_e type);
     bool wrSetYMC(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
                   dpi_mode_e mode, bool reply);
@@ -90,7 +99,13 @@ public:
 private:
     // Stamps an extended frame with the running frame number, then writes it.
     bool sendCmd(Cmd cmd);
-    bool awaitReply(bool written, bool reply);
+    // With `reply` set: drops stale replies, runs `write`, then reads the command's reply.
+    bool request(bool reply, const std::function<bool()>& write);
+    // Discards what the back channel holds now, unasked.
+    void drainStale();
+    bool flush();
+    // Keeps the first failure until it is taken.
+    void linkFailed(const std::string& why);
     // The image prefix, the `n` image bytes and the closing CR.
     bool sendImageData(const unsigned char (&prefix)[8], const unsigned char* data, int n);
 
@@ -98,5 +113,7 @@ private:
     printer_e m_printer;
     unsigned long m_replyLen;
     Writer m_writer;
+    bool m_toStdout;
     std::chrono::milliseconds m_replyTimeout;
+    std::string m_linkFailure;
 };

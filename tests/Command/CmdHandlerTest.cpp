@@ -31,6 +31,9 @@ TEST(CmdHandler, ShortWriteFailsTheSendAndIsLogged) {
     EXPECT_FALSE(t->sendData(bitmap.data(), bitmap.size()));
     EXPECT_EQ(t.Writes(), (std::vector<size_t>{4096, 904}));
     EXPECT_TRUE(log.Has("Send data failed, write: 904, written: 4)"));
+    EXPECT_EQ(t->TakeLinkFailure(),
+              "Lost the link to the printer: it stopped taking the print data.");
+    EXPECT_EQ(t->TakeLinkFailure(), "");
 }
 
 TEST(CmdHandler, PanelIsHeaderThenBitmapBackToBack) {
@@ -165,31 +168,67 @@ TEST(CmdHandler, ReplyFlagOffWritesAndReadsNothing) {
 TEST(CmdHandler, ReplyFlagOnReadsOneReplyOfTheModelsLength) {
     for (printer_e model : {PRINTER_VELA, PRINTER_PIKE}) {
         RecordingTransport t(model);
-        const int replyLen = model == PRINTER_PIKE ? 22 : 8;
-        ASSERT_TRUE(t.QueueReplies(2));
+        const size_t replyLen = model == PRINTER_PIKE ? 22 : 8;
+        ASSERT_TRUE(t.QueueReply(std::vector<unsigned char>(replyLen + 5)));
         EXPECT_TRUE(t->wrOutCard(true)) << model;
-        EXPECT_EQ(t.Channel().Unread(), replyLen) << model;
-        EXPECT_TRUE(t->wrFeedCard(true, SEND_CARD_DEFAULT)) << model;
-        EXPECT_EQ(t.Channel().Unread(), 0) << model;
+        EXPECT_EQ(t.Channel().Unread(), 5) << model;
     }
 }
 
-TEST(CmdHandler, MissingReplyFailsAlthoughTheCommandWasWritten) {
-    LogCapture log;
-    RecordingTransport t(PRINTER_VELA, std::chrono::milliseconds(20));
-    EXPECT_FALSE(t->wrOutCard(true));
-    EXPECT_EQ(t.Bytes(), Hex("1B 45 00 00 08 00 00 00 00*8"));
-    EXPECT_TRUE(log.Has("Select time out!"));
-}
-
-TEST(CmdHandler, ClosedBackChannelFailsTheRead) {
+// A reply that came late, or twice, must not answer the next request.
+TEST(CmdHandler, StaleBytesAreDroppedBeforeEachRequest) {
     LogCapture log;
     RecordingTransport t(PRINTER_VELA);
-    close(t.Channel().PrinterFd());
-    // Readable at once, but at end of file: no reply.
-    EXPECT_FALSE(t->wrCardType(CARD_TYPE_DEFAULT, 0, true));
-    EXPECT_TRUE(log.Has("data is available, code is 1!"));
-    EXPECT_TRUE(log.Has("Receive data failed (cupsBackChannelRead failed)"));
+    ASSERT_TRUE(t.Channel().Queue(13, 0xEE));
+    ASSERT_TRUE(t.QueueReplies(1));
+    EXPECT_TRUE(t->wrOutCard(true));
+    EXPECT_EQ(t.Channel().Unread(), 0);
+    EXPECT_TRUE(log.Has("Dropped 13 stale bytes from the back channel before the request"));
+
+    ASSERT_TRUE(t.Channel().Queue(40, 0xEE));
+    std::vector<unsigned char> reply(40, 0x11);
+    ASSERT_TRUE(t.QueueReply(reply));
+    std::vector<unsigned char> buf(40);
+    unsigned long len = buf.size();
+    ASSERT_TRUE(t->GetStatus(buf.data(), len));
+    EXPECT_EQ(buf, reply);
+}
+
+// Each failure of the link leaves one sentence for the job's ERROR line.
+TEST(CmdHandler, FailedReplySaysWhy) {
+    struct {
+        const char* what;
+        std::vector<unsigned char> reply;  // empty: none comes
+        bool hangUp;
+        const char* log;
+        const char* why;
+    } cases[] = {
+        {"no reply", {}, false, "Select time out!", "The printer did not answer within 0.02 s."},
+        {"cut short",
+         {1, 2, 3},
+         false,
+         "Reply cut short: 3 of 8 bytes within 0.02 s",
+         "The printer's reply was cut short: 3 of 8 bytes within 0.02 s."},
+        {"back channel at its end",
+         {},
+         true,
+         "Receive data failed (cupsBackChannelRead failed)",
+         "Lost the link to the printer: its back channel closed."},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        RecordingTransport t(PRINTER_VELA, std::chrono::milliseconds(20));
+        if (!c.reply.empty()) {
+            ASSERT_TRUE(t.QueueReply(c.reply));
+        }
+        if (c.hangUp)
+            t.Channel().HangUp();
+        EXPECT_FALSE(t->wrCardType(CARD_TYPE_DEFAULT, 0, true)) << c.what;
+        // The command went out all the same.
+        EXPECT_EQ(t.Decode().size(), 1u) << c.what;
+        EXPECT_TRUE(log.Has(c.log)) << c.what;
+        EXPECT_EQ(t->TakeLinkFailure(), c.why) << c.what;
+    }
 }
 
 TEST(CmdHandler, ReplyToAPanelIsAwaitedAfterItsBitmap) {
@@ -205,7 +244,7 @@ TEST(CmdHandler, StatusRequestOfTheModelThenItsReply) {
         RecordingTransport t(model);
         std::vector<unsigned char> reply(40);
         reply[39] = 9;
-        ASSERT_TRUE(t.Channel().Queue(reply));
+        ASSERT_TRUE(t.QueueReply(reply));
         unsigned char buf[40] = {};
         unsigned long len = sizeof buf;
         ASSERT_TRUE(t->GetStatus(buf, len)) << model;

@@ -1,9 +1,12 @@
 // CUPS backend of the end-to-end tests: a card printer that keeps what it receives.
 //
-// Device URI: zavtest:/FOLDER?model=120&printer=answer   (printer=silent: never answers)
+// Device URI: zavtest:/FOLDER?model=120&printer=answer   (printer=silent: never answers;
+// printer=garbage: status replies of noise)
 // For job N it writes FOLDER/job-N.bin, the stream as received, and FOLDER/job-N.txt, one
 // line per decoded command: its name, panel name or word, fields, "extended" for a frame
 // of the extended format and "problem=..." for bytes that do not decode.
+// The printer's status follows the word in FOLDER/status at each status request: busy,
+// error, full (room for one card) or ready (also when the file is missing).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -64,6 +67,20 @@ std::string Query(const std::string& uri, const std::string& key, const std::str
     return query.substr(at, query.find('&', at) - at);
 }
 
+PrinterStatus StatusFromFile(const std::string& path) {
+    std::ifstream in(path);
+    std::string word;
+    in >> word;
+    PrinterStatus s;
+    if (word == "busy")
+        s.main = 0x4D000101;
+    else if (word == "error")
+        s.error = 0x45001001;
+    else if (word == "full")
+        s.remain = 1;
+    return s;
+}
+
 void WriteListing(const PrinterEmulator& printer, const std::string& path) {
     std::ofstream out(path);
     for (const zvdec::Event& e : printer.Events()) {
@@ -112,8 +129,12 @@ int main(int argc, char** argv) {
     }
 
     PrinterScript script;
-    if (Query(uri, "printer", "answer") == "silent")
+    std::string kind = Query(uri, "printer", "answer");
+    if (kind == "silent")
         script.silentAfter = 0;
+    else if (kind == "garbage")
+        script.fault = ReplyFault::Garbage;
+    script.status = [folder](int) { return StatusFromFile(folder + "/status"); };
     PrinterEmulator printer(std::atoi(Query(uri, "model", "120").c_str()), script);
 
     // stdin -> record and emulator; emulator replies -> back channel (a pipe, fd 3).

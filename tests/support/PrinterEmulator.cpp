@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -36,14 +37,10 @@ std::vector<unsigned char> PrinterStatus::Reply() const {
     return r;
 }
 
-PrinterEmulator::PrinterEmulator(int model, PrinterScript script)
-    : m_model(model), m_script(script) {}
-
-bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
+bool AwaitsReply(zvdec::Command command) {
     using zvdec::Command;
-    switch (e.command) {
+    switch (command) {
         case Command::GetStatus:
-            return true;
         case Command::FeedCard:
         case Command::SetYMC:
         case Command::SetK:
@@ -55,10 +52,59 @@ bool PrinterEmulator::AwaitsReply(const zvdec::Event& e) const {
         case Command::CardType:
         case Command::RWEnter:
         case Command::RWLeave:
-            return m_script.replies;
+            return true;
         default:
             return false;
     }
+}
+
+PrinterEmulator::PrinterEmulator(int model, PrinterScript script)
+    : m_model(model), m_script(script) {}
+
+bool PrinterEmulator::Answers(const zvdec::Event& e) const {
+    return AwaitsReply(e.command) && (m_script.replies || e.command == zvdec::Command::GetStatus);
+}
+
+bool PrinterEmulator::SendStatus(int fd, int n) const {
+    PrinterStatus s = m_script.status              ? m_script.status(n)
+                      : n < m_script.notReadyPolls ? m_script.busy
+                                                   : m_script.ready;
+    std::vector<unsigned char> reply = s.Reply();
+    bool faulty = m_script.faultyReplies < 0 || n < m_script.faultyReplies;
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    switch (faulty ? m_script.fault : ReplyFault::None) {
+        case ReplyFault::None:
+            return SendAll(fd, reply);
+        case ReplyFault::Short:
+            return SendAll(fd, {reply[0]});
+        case ReplyFault::Split:
+            if (!SendAll(fd, {reply.begin(), reply.begin() + 20}))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return SendAll(fd, {reply.begin() + 20, reply.end()});
+        case ReplyFault::Duplicated:
+            reply.insert(reply.end(), reply.begin(), reply.end());
+            return SendAll(fd, reply);
+        case ReplyFault::Oversized:
+            reply.resize(65536, 0xA5);
+            return SendAll(fd, reply);
+        case ReplyFault::Dripped:
+            for (unsigned char byte : reply) {
+                if (!SendAll(fd, {byte}))
+                    return false;
+                pause();
+            }
+            return true;
+        case ReplyFault::Garbage:
+            for (size_t i = 0; i < reply.size(); ++i)
+                reply[i] = static_cast<unsigned char>(i * 37 + 11);
+            return SendAll(fd, reply);
+        case ReplyFault::Zeros:
+            return SendAll(fd, std::vector<unsigned char>(reply.size()));
+        case ReplyFault::Silent:
+            break;
+    }
+    return false;
 }
 
 void PrinterEmulator::Serve(int in, int printer) {
@@ -74,7 +120,8 @@ void PrinterEmulator::Serve(int in, int printer) {
     if (m_script.silentAfter == 0)
         hangUp();
     std::vector<unsigned char> buf(65536);
-    for (;;) {
+    bool reading = true;
+    while (reading) {
         ssize_t n = read(in, buf.data(), buf.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -86,24 +133,25 @@ void PrinterEmulator::Serve(int in, int printer) {
             ++seen;
             if (m_script.silentAfter >= 0 && seen > static_cast<size_t>(m_script.silentAfter))
                 hangUp();
-            if (printer >= 0 && AwaitsReply(e)) {
-                bool ok;
-                if (e.command == zvdec::Command::GetStatus) {
-                    const PrinterStatus& s =
-                        polls++ < m_script.notReadyPolls ? m_script.busy : m_script.ready;
-                    ok = SendAll(printer, s.Reply());
-                } else {
-                    ok = SendAll(printer, reply);
-                }
+            if (printer >= 0 && Answers(e)) {
+                bool ok = e.command == zvdec::Command::GetStatus ? SendStatus(printer, polls++)
+                                                                 : SendAll(printer, reply);
                 if (ok)
                     ++m_answered;
             }
             m_events.push_back(std::move(e));
+            if (m_script.stopReadingAfter >= 0 &&
+                seen >= static_cast<size_t>(m_script.stopReadingAfter)) {
+                reading = false;
+                break;
+            }
         }
     }
-    decoder.Finish();
-    for (zvdec::Event& e : decoder.Take())
-        m_events.push_back(std::move(e));
+    if (reading) {
+        decoder.Finish();
+        for (zvdec::Event& e : decoder.Take())
+            m_events.push_back(std::move(e));
+    }
     hangUp();
     close(in);
 }
@@ -148,4 +196,62 @@ size_t PrinterEmulator::Count(zvdec::Command command) const {
     for (const zvdec::Event& e : m_events)
         n += e.command == command;
     return n;
+}
+
+LinkedPrinter::LinkedPrinter(printer_e model, PrinterScript script,
+                             std::chrono::milliseconds replyTimeout)
+    : m_printer(model, std::move(script)),
+      m_handler(std::make_unique<CmdHandler>(
+          model,
+          [this](const unsigned char* data, size_t len) {
+              return SendAll(m_stream, {data, data + len}) ? len : 0;
+          },
+          replyTimeout)) {
+    m_saved = fcntl(3, F_DUPFD_CLOEXEC, 10);
+    int stream[2];
+    int channel[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stream) != 0)
+        return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+        close(stream[0]);
+        close(stream[1]);
+        return;
+    }
+    // Descriptor 3 may have been free: none of the four may stay on it.
+    for (int* fd : {&stream[0], &stream[1], &channel[0], &channel[1]}) {
+        int lifted = fcntl(*fd, F_DUPFD_CLOEXEC, 10);
+        close(*fd);
+        *fd = lifted;
+    }
+    dup2(channel[1], 3);
+    close(channel[1]);
+    m_installed = true;
+    m_stream = stream[1];
+    m_thread = std::thread(&PrinterEmulator::Serve, &m_printer, stream[0], channel[0]);
+}
+
+const PrinterEmulator& LinkedPrinter::Finish() {
+    if (m_stream >= 0)
+        close(m_stream);
+    m_stream = -1;
+    // Closing the back channel also frees an emulator stuck sending replies nobody reads.
+    if (m_installed) {
+        if (m_saved >= 0) {
+            dup2(m_saved, 3);
+            close(m_saved);
+        } else {
+            close(3);
+        }
+        m_installed = false;
+    } else if (m_saved >= 0) {
+        close(m_saved);
+    }
+    m_saved = -1;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_printer;
+}
+
+LinkedPrinter::~LinkedPrinter() {
+    Finish();
 }

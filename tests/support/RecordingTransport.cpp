@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "support/PrinterEmulator.h"
+
 namespace {
 constexpr int kBackChannelFd = 3;
 }
@@ -23,12 +25,19 @@ BackChannel::BackChannel() {
     }
     close(pair[1]);
     m_printer = pair[0];
+    m_installed = true;
+}
+
+void BackChannel::HangUp() {
+    if (m_printer >= 0)
+        close(m_printer);
+    m_printer = -1;
 }
 
 BackChannel::~BackChannel() {
-    if (m_printer < 0)
+    if (!m_installed)
         return;
-    close(m_printer);
+    HangUp();
     if (m_saved >= 0) {
         dup2(m_saved, kBackChannelFd);
         close(m_saved);
@@ -64,12 +73,26 @@ size_t RecordingTransport::Write(const unsigned char* data, size_t len) {
     }
     m_writes.push_back(len);
     m_bytes.insert(m_bytes.end(), data, data + n);
+    m_decoder.Feed(data, n);
+    for (const zvdec::Event& e : m_decoder.Take()) {
+        if (AwaitsReply(e.command) && !m_replies.empty()) {
+            m_channel.Queue(m_replies.front());
+            m_replies.pop_front();
+        }
+    }
     return n;
+}
+
+bool RecordingTransport::QueueReply(const std::vector<unsigned char>& reply) {
+    if (!m_channel.Ok())
+        return false;
+    m_replies.push_back(reply);
+    return true;
 }
 
 bool RecordingTransport::QueueReplies(int count) {
     for (int i = 0; i < count; ++i)
-        if (!m_channel.Queue(m_handler.ReplyLen()))
+        if (!QueueReply(std::vector<unsigned char>(m_handler.ReplyLen())))
             return false;
     return true;
 }

@@ -1,9 +1,12 @@
 // In-process transport for unit tests: the commands a CmdHandler writes are kept in
-// memory, and replies come from a socket that stands in for the CUPS back channel.
+// memory, and replies come from a socket that stands in for the CUPS back channel. Like a
+// printer, it answers only once a request has been written: each command that awaits a
+// reply releases the next queued reply.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 #include "Command/CmdHandler.h"
@@ -19,15 +22,16 @@ public:
     BackChannel& operator=(const BackChannel&) = delete;
 
     bool Ok() const { return m_printer >= 0; }
-    // Bytes the transport will read, in order; queue them before the command is sent.
+    // Bytes on the wire now, before any request: stale by the time the transport asks.
     bool Queue(const std::vector<unsigned char>& reply);
     bool Queue(size_t len, unsigned char fill = 0);
     // Queued bytes the transport has not read.
     int Unread() const;
-    // The printer's end of the pair.
-    int PrinterFd() const { return m_printer; }
+    // Closes the printer's end: the transport finds the back channel at its end.
+    void HangUp();
 
 private:
+    bool m_installed = false;
     int m_printer = -1;
     int m_saved = -1;
 };
@@ -54,8 +58,10 @@ public:
         m_limited = true;
     }
 
-    // `count` replies of the model's reply length on the back channel.
+    // `count` replies of the model's reply length, for the next commands that await one.
     bool QueueReplies(int count);
+    // One reply for the next command that awaits one (status requests included).
+    bool QueueReply(const std::vector<unsigned char>& reply);
     BackChannel& Channel() { return m_channel; }
 
     // The recorded stream as decoded commands.
@@ -68,6 +74,8 @@ private:
     std::vector<size_t> m_writes;
     size_t m_limit = 0;
     bool m_limited = false;
+    std::deque<std::vector<unsigned char>> m_replies;
+    zvdec::StreamDecoder m_decoder;
     BackChannel m_channel;
     CmdHandler m_handler;
 };

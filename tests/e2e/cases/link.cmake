@@ -1,0 +1,1 @@
+list(APPEND ZAVCP_E2E_CASES waiting_messages_bidi)
