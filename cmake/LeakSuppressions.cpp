@@ -3,3 +3,8 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:_ppdCacheCreateWithPPD\n";
 }
+
+// Quiet about it: the filter's standard error is the spooler's.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

@@ -30,10 +30,14 @@ card_pages() {
 # card_corners QUEUE JOB MODEL: the corner marks of every side, "TL TR BL BR", sides
 # separated by " / ".
 card_corners() {
-    local dir f out=""
+    local dir n side out=""
     dir=$(previews "$@") || exit 1
-    for f in $(ls "$dir" | grep -E '^card[0-9]+-(front|back)-preview\.png$' | sort -V); do
-        out+=" / $(python3 "$HERE/corners.py" "$dir/$f")"
+    for n in $(seq 1 100); do
+        [ -f "$dir/card$n-front-preview.png" ] || break
+        for side in front back; do
+            [ -f "$dir/card$n-$side-preview.png" ] &&
+                out+=" / $(python3 "$HERE/corners.py" "$dir/card$n-$side-preview.png")"
+        done
     done
     echo "${out# / }"
 }
@@ -125,11 +129,17 @@ portrait2|-o sides=two-sided-long-edge -o Rotation=Front|$half / $up
 TABLE
 }
 
-# With the shipped defaults model 350 prints the document's colour, where it lies.
+# With the shipped defaults model 350 prints the document's colour, where it lies: the
+# yellow and cyan panels carry the marks that hold those inks (red, green and yellow; green
+# and blue). The panels are read, as the preview also draws the rewritable bitmap.
 case_jobs_default_350() {
-    local job
+    local job dir
     job=$(print_card card 350 "$JOBS_DOCS/orientation-portrait.pdf") || exit 1
     panels card "$job" | grep -q '^Yellow Magenta Cyan ' ||
         fail "no colour panels on 350: $(panels card "$job")"
-    expect_eq "$(card_corners card "$job" 350)" "red green blue yellow" "corners on 350"
+    dir=$(previews card "$job" 350) || exit 1
+    expect_eq "$(python3 "$HERE/corners.py" "$dir/card1-front-Yellow.png")" \
+        "yellow yellow white yellow" "yellow panel on 350"
+    expect_eq "$(python3 "$HERE/corners.py" "$dir/card1-front-Cyan.png")" \
+        "white cyan cyan white" "cyan panel on 350"
 }
