@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -176,28 +177,7 @@ bool RasterProc::WaitForPrinter() {
 }
 
 bool RasterProc::Process() {
-    bool ok = false;
-    if (StartDoc() && !Canceled() && ReadHeader()) {
-        while (true) {
-            if (!StartPage()) {
-                ok = false;
-                break;
-            }
-            bool pageOk = PageProc();
-            if (!pageOk) {
-                Fail("Page " + std::to_string(m_pageCount) + " could not be printed.");
-                CancelAfterFailure();
-            }
-            bool endOk = EndPage();
-            if (!endOk)
-                CancelAfterFailure();
-            ok = pageOk && endOk;
-            LOGD("******************************Finished page %d ******************************",
-                 m_pageCount);
-            if (Canceled() || !pageOk || !ReadHeader())
-                break;
-        }
-    }
+    bool ok = StartDoc() && !Canceled() && PrintJob();
     EndDoc();
     LOGD("EndDoc out and finish job");
     // A job the spooler cancelled did not fail, whatever its last step ran into: the spooler
@@ -211,13 +191,107 @@ bool RasterProc::Process() {
     return ok;
 }
 
+// The filter makes the copies (the PPD says so), since only it knows which pages share a
+// card: collated, the whole job again from the kept pages; uncollated, each card in turn.
+bool RasterProc::PrintJob() {
+    const bool keepJob = m_copies > 1 && m_jobInfo.Collate();
+    const bool keepCard = m_copies > 1 && !m_jobInfo.Collate();
+    PageSpool spool;
+    std::vector<RasterPageData> card;
+    RasterPageData page;
+    int number = 0;
+    while (!Canceled() && ReadHeader(page.header, number)) {
+        page.number = ++number;
+        page.pixels.reset();
+        if (!PrintPage(page))
+            return false;
+        if (keepJob && !spool.Add(page)) {
+            Fail("The pages could not be kept for the copies.");
+            CancelAfterFailure();
+            return false;
+        }
+        if (keepCard) {
+            card.push_back(std::move(page));
+            if (m_jobInfo.IsCardEndPage()) {
+                if (!RepeatCard(card))
+                    return false;
+                card.clear();
+            }
+        }
+    }
+    if (number == 0 || Canceled())
+        return false;
+    // An odd page count of a two-sided job leaves a front-only card.
+    if (!card.empty())
+        return FinishCard() && RepeatCard(card);
+    for (int copy = 2; keepJob && copy <= m_copies; ++copy) {
+        if (!FinishCard() || !spool.Rewind())
+            return false;
+        while (!Canceled() && spool.Next(page)) {
+            if (!PrintPage(page))
+                return false;
+        }
+        if (spool.Failed()) {
+            Fail("The pages kept for the copies could not be read back.");
+            CancelAfterFailure();
+            return false;
+        }
+    }
+    return !Canceled();
+}
+
+bool RasterProc::RepeatCard(std::vector<RasterPageData>& pages) {
+    for (int copy = 2; copy <= m_copies; ++copy) {
+        if (!FinishCard())
+            return false;
+        for (RasterPageData& page : pages) {
+            if (!PrintPage(page))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool RasterProc::PrintPage(RasterPageData& page) {
+    m_header = page.header;
+    if (!StartPage(page.number))
+        return false;
+    bool pageOk = PageProc(page);
+    if (!pageOk) {
+        Fail("Page " + std::to_string(page.number) + " could not be printed.");
+        CancelAfterFailure();
+    }
+    bool endOk = EndPage();
+    if (!endOk)
+        CancelAfterFailure();
+    LOGD("******************************Finished page %d ******************************",
+         m_pageCount);
+    return pageOk && endOk && !Canceled();
+}
+
+bool RasterProc::FinishCard() {
+    if (m_pPrinter == nullptr || Canceled())
+        return true;
+    LOGD("Only one page but selected duplex, print last page");
+    bool ok = m_pPrinter->PrintSimplex() && FlushOutput();
+    if (ok)
+        ReportCard(m_jobInfo.CurrentPage());
+    else
+        Fail(CardFailure(m_jobInfo.CurrentPage()));
+    m_pPrinter.reset();
+    if (m_jobInfo.Bidirection() && !WaitForPrinter())
+        ok = false;
+    return ok;
+}
+
 bool RasterProc::StartDoc() {
     LOGD("StartDoc method in.");
     setbuf(stderr, nullptr);
     if (!m_failure.empty() || !CheckArgc() || !OpenPageStream() || !GetPPD())
         return false;
     InitializeSetting(m_argv[5]);
-    m_jobInfo.Initialize(m_pPPD, m_argv[1]);
+    m_jobInfo.Initialize(m_pPPD, m_argv[1], m_argv[5]);
+    m_copies = std::max(1, atoi(m_argv[4]));
     m_jobInfo.SetNotices(&m_notices);
     m_pCmdHandler.reset(new CmdHandler(m_jobInfo.Printer()));
     m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
@@ -271,17 +345,33 @@ void RasterProc::InitializeSetting(char* options) {
     ppdMarkDefaults(m_pPPD);
     cups_option_t* list = nullptr;
     int count = cupsParseOptions(options, 0, &list);
-    if (count > 0)
+    if (count > 0) {
         cupsMarkOptions(m_pPPD, count, list);
+        WarnUnknownChoices(count, list);
+    }
     cupsFreeOptions(count, list);
 }
 
-bool RasterProc::StartPage() {
+void RasterProc::WarnUnknownChoices(int count, cups_option_t* list) {
+    for (int i = 0; i < count; ++i) {
+        ppd_option_t* option = ppdFindOption(m_pPPD, list[i].name);
+        // Custom page sizes are no choice of their own.
+        if (option == nullptr || ppdFindChoice(option, list[i].value) != nullptr ||
+            strncmp(list[i].value, "Custom.", 7) == 0)
+            continue;
+        ppd_choice_t* used = ppdFindMarkedChoice(m_pPPD, option->keyword);
+        m_notices.Warning(std::string("This printer offers no ") + option->keyword + "=" +
+                          list[i].value + "; printing with " + option->keyword + "=" +
+                          (used != nullptr ? used->choice : option->defchoice) + ".");
+    }
+}
+
+bool RasterProc::StartPage(int number) {
     LOGD("StartPage method in.");
     ++m_pageCount;
     if (Canceled())
         return false;
-    m_jobInfo.SetPage(m_pageCount);
+    m_jobInfo.SetPage(number);
     m_jobInfo.SetHeader(&m_header);
     LogPageHeader();
     if (!CheckPageSize()) {
@@ -304,9 +394,9 @@ bool RasterProc::StartPage() {
     return true;
 }
 
-bool RasterProc::PageProc() {
+bool RasterProc::PageProc(RasterPageData& page) {
     LOGD("PageProc method in.");
-    std::unique_ptr<xImage> image = CreatePageImage();
+    std::unique_ptr<xImage> image = CreatePageImage(page);
     if (image == nullptr)
         return false;
     std::unique_ptr<Render> render = CreateRender();
@@ -319,7 +409,7 @@ bool RasterProc::PageProc() {
     LOGD("Delete render instance.");
     if (!m_pPrinter->SetRibbon(image.get())) {
         const std::string& why = m_pPrinter->FailureReason();
-        Fail("Page " + std::to_string(m_pageCount) + ": " +
+        Fail("Page " + std::to_string(page.number) + ": " +
              (why.empty() ? "no ribbon handler for ribbon " + std::to_string(m_jobInfo.Ribbon())
                           : why) +
              ".");
@@ -330,17 +420,13 @@ bool RasterProc::PageProc() {
     if (Canceled())
         return false;
     if (!m_pPrinter->Print()) {
-        Fail(CardFailure(m_pageCount));
+        Fail(CardFailure(page.number));
         return false;
     }
     if (m_jobInfo.IsCardEndPage()) {
         if (!FlushOutput())
             return false;
-        if (m_jobInfo.IsSimplex())
-            ReportSides(m_pageCount, m_pageCount);
-        else  // model 121 prints a duplex card from its front page only
-            ReportSides(m_pageCount - 1,
-                        m_jobInfo.Printer() == PRINTER_LYRA ? m_pageCount - 1 : m_pageCount);
+        ReportCard(m_jobInfo.IsSimplex() ? page.number : page.number - 1);
     }
     return true;
 }
@@ -362,15 +448,7 @@ bool RasterProc::EndPage() {
 void RasterProc::EndDoc() {
     LOGD("EndDoc method in.");
     // A duplex job with an odd number of pages leaves its last card waiting for a back.
-    if (m_pPrinter != nullptr && !Canceled()) {
-        LOGD("Only one page but selected duplex, print last page");
-        if (m_pPrinter->PrintSimplex() && FlushOutput())
-            ReportSides(m_pageCount, m_pageCount);
-        else
-            Fail(CardFailure(m_pageCount));
-        if (m_jobInfo.Bidirection())
-            WaitForPrinter();
-    }
+    FinishCard();
     if (m_pPPD != nullptr) {
         ppdClose(m_pPPD);
         m_pPPD = nullptr;
@@ -417,19 +495,19 @@ void RasterProc::LogPageHeader() {
     LOGD("string0 = %.*s", static_cast<int>(sizeof h.cupsString[0]), h.cupsString[0]);
 }
 
-bool RasterProc::ReadHeader() {
+bool RasterProc::ReadHeader(cups_page_header2_t& header, int pagesRead) {
     uint64_t before = m_streamBytes;
-    if (cupsRasterReadHeader2(m_pRaster, &m_header) != 0)
+    if (cupsRasterReadHeader2(m_pRaster, &header) != 0)
         return true;
     // libcups reads ahead, so a header cut short is seen only when some of it was still to
     // be read; it does not tell a cut header from an invalid one either.
-    if (m_pageCount > 0 && m_streamBytes != before)
+    if (pagesRead > 0 && m_streamBytes != before)
         LOGW(
             "The raster stream breaks off in the header of page %d, or that header is not "
             "valid; the job ends with page %d.",
-            m_pageCount + 1, m_pageCount);
+            pagesRead + 1, pagesRead);
     else
-        LOGD("End of the raster stream, %d pages read.", m_pageCount);
+        LOGD("End of the raster stream, %d pages read.", pagesRead);
     return false;
 }
 
@@ -547,39 +625,52 @@ std::unique_ptr<Render> RasterProc::CreateRender() {
     return family->render(m_jobInfo);
 }
 
-void RasterProc::ReportSides(int first, int last) {
-    for (int page = first; page <= last; ++page)
-        fprintf(stderr, "PAGE: %d 1\n", page);
+void RasterProc::ReportCard(int front) {
+    // Model 121 prints a duplex card from its front page only.
+    int sides = m_jobInfo.IsDuplex() && m_jobInfo.Printer() != PRINTER_LYRA ? 2 : 1;
+    for (int side = 0; side < sides; ++side)
+        fprintf(stderr, "PAGE: %d 1\n", front + side);
 }
 
-std::unique_ptr<xImage> RasterProc::CreatePageImage() {
+bool RasterProc::ReadPixels(RasterPageData& page) {
+    const cups_page_header2_t& h = page.header;
     // In 64 bits: a hostile header must not wrap around to a small buffer.
-    uint64_t size = static_cast<uint64_t>(m_header.cupsBytesPerLine) * m_header.cupsHeight;
+    uint64_t size = static_cast<uint64_t>(h.cupsBytesPerLine) * h.cupsHeight;
     if (size > xImage::kMaxDataSize) {
-        LOGE("Page %d: %" PRIu64 " bytes of pixel data exceed the image size limit.", m_pageCount,
+        LOGE("Page %d: %" PRIu64 " bytes of pixel data exceed the image size limit.", page.number,
              size);
-        Fail("Page " + std::to_string(m_pageCount) + " is too large.");
-        return nullptr;
+        Fail("Page " + std::to_string(page.number) + " is too large.");
+        return false;
     }
-    unsigned char* buffer = static_cast<unsigned char*>(calloc(size != 0 ? size : 1, 1));
-    if (buffer == nullptr) {
-        LOGE("Page %d: no memory for %" PRIu64 " bytes of pixel data.", m_pageCount, size);
-        Fail("Page " + std::to_string(m_pageCount) + " does not fit in memory.");
-        return nullptr;
+    page.pixels.reset(new (std::nothrow) unsigned char[size != 0 ? size : 1]());
+    if (page.pixels == nullptr) {
+        LOGE("Page %d: no memory for %" PRIu64 " bytes of pixel data.", page.number, size);
+        Fail("Page " + std::to_string(page.number) + " does not fit in memory.");
+        return false;
     }
-    std::unique_ptr<xImage> image;
-    if (cupsRasterReadPixels(m_pRaster, buffer, static_cast<unsigned>(size)) != 0) {
-        image.reset(new (std::nothrow) xImage(buffer, m_header.cupsBytesPerLine, m_header.cupsWidth,
-                                              m_header.cupsHeight, m_header.cupsBitsPerPixel));
-    } else {
+    page.size = static_cast<size_t>(size);
+    if (cupsRasterReadPixels(m_pRaster, page.pixels.get(), static_cast<unsigned>(size)) == 0) {
         LOGE("cupsRasterReadPixels error.");
-        Fail("Unable to read page " + std::to_string(m_pageCount) + ".");
+        Fail("Unable to read page " + std::to_string(page.number) + ".");
+        page.pixels.reset();
+        return false;
     }
-    freeMem(&buffer);
+    return true;
+}
+
+std::unique_ptr<xImage> RasterProc::CreatePageImage(RasterPageData& page) {
+    if (page.pixels == nullptr && !ReadPixels(page))
+        return nullptr;
+    const cups_page_header2_t& h = page.header;
+    std::unique_ptr<xImage> image(new (std::nothrow) xImage(
+        page.pixels.get(), h.cupsBytesPerLine, h.cupsWidth, h.cupsHeight, h.cupsBitsPerPixel));
+    // One copy needs the raw pixels no longer.
+    if (m_copies == 1)
+        page.pixels.reset();
     if (image != nullptr && image->IsEmpty()) {
-        LOGE("Page %d: no image of %ux%u pixels at %u bits per pixel.", m_pageCount,
-             m_header.cupsWidth, m_header.cupsHeight, m_header.cupsBitsPerPixel);
-        Fail("Page " + std::to_string(m_pageCount) + " has an unsupported format.");
+        LOGE("Page %d: no image of %ux%u pixels at %u bits per pixel.", page.number, h.cupsWidth,
+             h.cupsHeight, h.cupsBitsPerPixel);
+        Fail("Page " + std::to_string(page.number) + " has an unsupported format.");
         image.reset();
     }
     return image;

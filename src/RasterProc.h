@@ -8,10 +8,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Command/CmdHandler.h"
 #include "Image/ximage.h"
 #include "Job/JobInfo.h"
+#include "Job/PageSpool.h"
 #include "Printer/CardPrinter.h"
 #include "Render/Render.h"
 #include "Status/StatusHandler.h"
@@ -66,24 +68,38 @@ private:
     bool OpenPageStream();
     bool GetPPD();
     void InitializeSetting(char* options);
-    bool StartPage();
-    bool PageProc();
+    // Every copy of the job, in the order the collate setting asks for.
+    bool PrintJob();
+    // One page through StartPage, PageProc and EndPage; its pixels are read on first use.
+    bool PrintPage(RasterPageData& page);
+    // The card of `pages` (one or two pages) again, for the uncollated copies after the first.
+    bool RepeatCard(std::vector<RasterPageData>& pages);
+    // Prints a card still waiting for its back, front-only; true when there was none.
+    bool FinishCard();
+    bool StartPage(int number);
+    bool PageProc(RasterPageData& page);
     bool EndPage();
     void EndDoc();
     void LogPageHeader();
     // Reads the next page header; a stream that breaks off inside one is logged.
-    bool ReadHeader();
+    bool ReadHeader(cups_page_header2_t& header, int pagesRead);
     // Pages no card could be made of are refused before anything is allocated for them.
     bool CheckPageSize();
     // Sends what is buffered to the printer; the job fails when it cannot be written.
     bool FlushOutput();
     static ssize_t ReadStream(void* ctx, unsigned char* buf, size_t bytes);
-    std::unique_ptr<xImage> CreatePageImage();
+    bool ReadPixels(RasterPageData& page);
+    std::unique_ptr<xImage> CreatePageImage(RasterPageData& page);
     // Model tables of the card sequencers and the page renderers; null for an unknown model.
     std::unique_ptr<CardPrinter> CreatePrinter();
     std::unique_ptr<Render> CreateRender();
-    // CUPS page accounting of a printed card: one impression per side, pages first..last.
-    void ReportSides(int first, int last);
+    // CUPS page accounting of a printed card whose front is page `front`: one impression per
+    // side. A two-sided job's card without a back page counts its blank back too, so that
+    // CUPS, which takes half the impressions of a two-sided job as its sheets, counts one
+    // sheet per card.
+    void ReportCard(int front);
+    // Warns of job options whose value the queue's PPD does not offer.
+    void WarnUnknownChoices(int count, cups_option_t* list);
     bool Canceled() const { return *s_Cancel != 0; }
     // Ends the job after a failed step; the flag may already be set by SIGTERM.
     void CancelAfterFailure();
@@ -105,6 +121,7 @@ private:
     cups_page_header2_t m_header = {};
     ppd_file_t* m_pPPD = nullptr;
     int m_pageCount = 0;
+    int m_copies = 1;
     SpoolerNotices m_notices;
     JobInfo m_jobInfo;
     StatusHandler m_statusHandler;

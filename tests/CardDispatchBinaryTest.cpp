@@ -127,7 +127,8 @@ TEST(CardDispatchBinary, DirectToCardModels) {
          {{"Rbn", "0"}, {"DualSidePrinting", "1"}},
          "iii",
          Join({{"Feed"}, kYMC, {"Turn0"}, kYMC, {"Out", "Feed"}, kYMC, {"Out"}}),
-         PageLines({1, 2, 3}),
+         // The front-only card counts its blank back: one sheet, two impressions a card.
+         PageLines({1, 2, 3, 4}),
          // A sequencer per card, a renderer per page; the pending card's sequencer is left
          // to the end of the job.
          {{"Only one page but selected duplex, print last page", 1},
@@ -263,7 +264,7 @@ TEST(CardDispatchBinary, RetransferModels) {
          {"Feed", "CardType0", "Panel:Yellow", "Panel:Magenta", "Panel:Cyan", "Transfer0", "Out",
           "CardType1", "Feed", "CardType0", "Panel:Yellow", "Panel:Magenta", "Panel:Cyan",
           "Transfer0", "Out", "CardType1"},
-         PageLines({1, 2, 3})},
+         PageLines({1, 2, 3, 4})},
     });
 }
 

@@ -67,11 +67,13 @@ TEST_F(PrinterLinkBinary, BidirectionalJobWaitsBeforePageOneAndAfterEveryCard) {
         const char* what;
         int model;
         int pages;
+        int impressions;  // a front-only card of a two-sided job counts its blank back
         const char* options;
         std::vector<std::string> milestones;
     } cases[] = {
         {"simplex: every page is a card",
          120,
+         2,
          2,
          "Bidi=c1",
          {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.", "Get status",
@@ -79,12 +81,14 @@ TEST_F(PrinterLinkBinary, BidirectionalJobWaitsBeforePageOneAndAfterEveryCard) {
         {"duplex: the card ends on its even page",
          122,
          2,
+         2,
          "Bidi=c1 DualSidePrinting=c1",
          {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.", "Start Page 2",
           "PageProc method in.", "EndPage method in.", "Get status"}},
         {"duplex, odd page count: once more after the front-only card",
          122,
          3,
+         4,
          "Bidi=c1 DualSidePrinting=c1",
          {"Start Page 1", "Get status", "PageProc method in.", "EndPage method in.", "Start Page 2",
           "PageProc method in.", "EndPage method in.", "Get status", "Start Page 3",
@@ -95,7 +99,7 @@ TEST_F(PrinterLinkBinary, BidirectionalJobWaitsBeforePageOneAndAfterEveryCard) {
         FilterResult r = printer.Run(Job(c.model, c.pages, c.options));
         EXPECT_EQ(r.exitStatus, 0) << c.what << r.err;
         std::string sides;
-        for (int page = 1; page <= c.pages; ++page)
+        for (int page = 1; page <= c.impressions; ++page)
             sides += "PAGE: " + std::to_string(page) + " 1\n";
         EXPECT_EQ(r.err, sides) << c.what;
         EXPECT_EQ(Milestones(r.log), c.milestones) << c.what;

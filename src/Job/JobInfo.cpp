@@ -1,5 +1,7 @@
 #include "Job/JobInfo.h"
 
+#include <cups/cups.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -100,7 +102,7 @@ int JobInfo::GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd) {
     return static_cast<int>(value);
 }
 
-void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId) {
+void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId, const char* options) {
     if (jobId == nullptr)
         jobId = "";
     LOGD("jobinfo Initialize in, ppd: %p, jobId: %s", static_cast<void*>(ppd), jobId);
@@ -109,8 +111,9 @@ void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId) {
     LOGD("Job id is:%d", m_id);
 
     int v;
-    m_duplex = Decode(ppd, "DualSidePrinting", 0, 1, 0, v);
-    LOGD("Duplex idx:%d, duplex:%d", v, m_duplex);
+    DecodeSides(ppd, options);
+    m_collate = Decode(ppd, "Collate", 1, 1, 0, v) != 0;
+    LOGD("Collate idx:%d, collate:%d", v, m_collate);
     m_rotate = Decode(ppd, "Rotation", 0, 3, 0, v);
     LOGD("Rotation idx:%d, rotate:%d", v, m_rotate);
 
@@ -198,6 +201,31 @@ void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId) {
 
     m_kValidMask[0] = "kValid.bmp";
     m_kValidMask[1] = "kValidR.bmp";
+}
+
+// Two options make a job two-sided: the standard Duplex (which `sides` sets) and the
+// printer's own DualSidePrinting. The one the job names decides, the standard one when it
+// names both; a job naming neither is two-sided when either queue default is.
+void JobInfo::DecodeSides(ppd_file_s* ppd, const char* options) {
+    int own = 0;
+    int standard = 0;
+    int duplex = Decode(ppd, "DualSidePrinting", 0, 1, 0, own);
+    int twoSided = Decode(ppd, "Duplex", 0, 2, 0, standard) != 0 ? 1 : 0;
+    cups_option_t* list = nullptr;
+    int count = cupsParseOptions(options != nullptr ? options : "", 0, &list);
+    bool namesStandard = cupsGetOption("sides", count, list) != nullptr ||
+                         cupsGetOption("Duplex", count, list) != nullptr;
+    bool namesOwn = cupsGetOption("DualSidePrinting", count, list) != nullptr;
+    cupsFreeOptions(count, list);
+    if (namesStandard)
+        m_duplex = twoSided;
+    else if (namesOwn)
+        m_duplex = duplex;
+    else
+        m_duplex = duplex | twoSided;
+    LOGD("Two-sided idx:%d, named:%d, DualSidePrinting named:%d", standard, namesStandard,
+         namesOwn);
+    LOGD("Duplex idx:%d, duplex:%d", own, m_duplex);
 }
 
 void JobInfo::DecodeResolution(ppd_file_s* ppd, int modelNumber) {

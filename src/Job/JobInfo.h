@@ -92,7 +92,8 @@ class JobInfo {
 public:
     JobInfo() = default;
 
-    void Initialize(ppd_file_s* ppd, const char* jobId);
+    // `options` is the job's own option string: an option it names beats a queue default.
+    void Initialize(ppd_file_s* ppd, const char* jobId, const char* options = nullptr);
     void SetPage(int page) { m_page = page; }
     void SetHeader(cups_page_header2_s* header) { m_pHeader = header; }
 
@@ -100,6 +101,8 @@ public:
     // choice; -1 when the PPD has no such option or choice.
     static int GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd);
 
+    // Copies come out whole jobs one after another; off, each card is repeated in turn.
+    bool Collate() const { return m_collate; }
     bool IsSimplex() const { return m_duplex == 0; }
     bool IsDuplex() const { return m_duplex != 0; }
     int CurrentPage() const { return m_page; }
@@ -172,6 +175,7 @@ public:
 
 private:
     void DecodeResolution(ppd_file_s* ppd, int modelNumber);
+    void DecodeSides(ppd_file_s* ppd, const char* options);
 
     static SilentNotices s_silent;
 
@@ -179,6 +183,7 @@ private:
     JobNotices* m_notices = &s_silent;
     int m_id = 0;
     int m_duplex = 0;
+    bool m_collate = true;
     int m_rotate = 0;
     printer_e m_printer = PRINTER_VELA;
     dpi_mode_e m_dpiModeColor = DPI_MODE_300;

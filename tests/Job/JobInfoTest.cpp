@@ -48,7 +48,7 @@ Decoded Decode(int model, const std::vector<PpdOption>& options, const char* job
     cupsFreeOptions(count, list);
     {
         LogCapture capture;
-        d.info.Initialize(ppd, "42");
+        d.info.Initialize(ppd, "42", jobOptions);
         d.log = capture.lines;
     }
     ppdClose(ppd);
@@ -265,6 +265,37 @@ TEST(JobInfo, DuplexPagesAlternateFrontAndBackOfEachCard) {
         EXPECT_EQ(j.HydraMarginOfErasable(), back ? 7 : 2);
         EXPECT_EQ(j.HydraVerOffsetOfErasable(), back ? 10 : 0);
         EXPECT_EQ(j.KValidMaskPath(), j.ConfigFolder() + (back ? "kValidR.bmp" : "kValid.bmp"));
+    }
+}
+
+// The standard two-sided option and DualSidePrinting: the one the job names decides (the
+// standard one when it names both), else either queue default makes the job two-sided.
+TEST(JobInfo, TwoSidedFromEitherOptionTheJobsOwnChoiceFirst) {
+    struct Case {
+        const char* ownDefault;       // DualSidePrinting code
+        const char* standardDefault;  // Duplex choice
+        const char* job;
+        bool duplex;
+    };
+    const Case cases[] = {
+        {"0", "None", "", false},
+        {"1", "None", "", true},
+        {"0", "DuplexNoTumble", "", true},
+        {"0", "None", "sides=two-sided-long-edge", true},
+        {"0", "None", "sides=two-sided-short-edge", true},
+        {"0", "None", "Duplex=DuplexTumble", true},
+        {"0", "None", "DualSidePrinting=c1", true},
+        {"1", "None", "sides=one-sided", false},
+        {"0", "DuplexNoTumble", "DualSidePrinting=c0", false},
+        {"0", "None", "DualSidePrinting=c1 Duplex=None", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ownDefault) + " " + c.standardDefault + " [" + c.job + "]");
+        PpdOption own = NumberedOption("DualSidePrinting", {"0", "1"}, c.ownDefault);
+        PpdOption standard{"Duplex",
+                           {{"None", "0"}, {"DuplexNoTumble", "1"}, {"DuplexTumble", "2"}},
+                           c.standardDefault};
+        EXPECT_EQ(Decode(122, {own, standard}, c.job).info.IsDuplex(), c.duplex);
     }
 }
 

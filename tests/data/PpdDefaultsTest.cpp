@@ -79,11 +79,11 @@ std::set<std::string> OptionKeywords(int model) {
 
 TEST(PpdDefaults, EachModelOffersExactlyTheOptionsItUses) {
     const std::vector<std::string> everyModel = {
-        "PageSize", "PageRegion", "Resolution",  "ColorModel", "Rotation",
-        "Bidi",     "Halftone",   "BrightnessF", "ContrastF",  "SaturateF"};
-    const std::vector<std::string> colour = {"DualSidePrinting", "Rbn",       "SplitRibbon",
-                                             "MonoPrint",        "CMS",       "BrightnessB",
-                                             "ContrastB",        "SaturateB", "BlackExtraction"};
+        "PageSize", "PageRegion",  "Resolution", "ColorModel", "Rotation", "Bidi",
+        "Halftone", "BrightnessF", "ContrastF",  "SaturateF",  "Collate"};
+    const std::vector<std::string> colour = {
+        "DualSidePrinting", "Duplex",    "Rbn",       "SplitRibbon",    "MonoPrint", "CMS",
+        "BrightnessB",      "ContrastB", "SaturateB", "BlackExtraction"};
     const std::vector<std::string> fineDpi = {"ResolutionColor", "ResolutionMono"};
     const std::vector<std::string> rewritable = {"CardType", "PrintTemp", "Speed", "ErasingTemp",
                                                  "Erase"};
@@ -160,7 +160,9 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
         EXPECT_EQ(info.RWPrtTemp(), 10);
         EXPECT_EQ(info.RWSpeed(), 10);
         EXPECT_EQ(info.RWEraseTemp(), 10);
-        EXPECT_EQ(info.RWErasing(), RW_ERASING_BLACK);
+        // Model 350 erases nothing by default, so its whole card prints in colour; the
+        // rewritable-only 121 erases the whole card.
+        EXPECT_EQ(info.RWErasing(), row.model == 350 ? RW_ERASING_WHITE : RW_ERASING_BLACK);
         EXPECT_EQ(info.HydraPrintArea(), 0);
         EXPECT_EQ(info.HydraPrintAreaB(), 0);
         EXPECT_EQ(info.HydraMarginOfNonErasable(), 2);
@@ -171,7 +173,7 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
 }
 
 // The raster stage sizes the page from the PPD; the filter wants exactly its standard size,
-// portrait or turned a quarter, in 24-bit RGB.
+// portrait on both page sizes, in 24-bit RGB.
 TEST(PpdDefaults, CardSizesRasterizeToTheStandardInputSize) {
     for (int model : kModels) {
         for (const char* size : {"CR80", "CR80Rotated"}) {
@@ -180,12 +182,9 @@ TEST(PpdDefaults, CardSizesRasterizeToTheStandardInputSize) {
             ASSERT_TRUE(job);
             ASSERT_TRUE(job->headerOk) << cupsRasterErrorString();
             const cups_page_header2_t& h = job->header;
-            bool landscape = std::string(size) == "CR80Rotated";
-            unsigned across = landscape ? h.cupsHeight : h.cupsWidth;
-            unsigned along = landscape ? h.cupsWidth : h.cupsHeight;
-            EXPECT_EQ(across, job->info.StdInputWidth());
-            EXPECT_EQ(along, job->info.StdInputHeight());
-            EXPECT_NE(across, 0u);
+            EXPECT_EQ(h.cupsWidth, job->info.StdInputWidth());
+            EXPECT_EQ(h.cupsHeight, job->info.StdInputHeight());
+            EXPECT_NE(h.cupsWidth, 0u);
             EXPECT_EQ(h.cupsColorSpace, CUPS_CSPACE_RGB);
             EXPECT_EQ(h.cupsBitsPerColor, 8u);
             EXPECT_EQ(h.cupsBitsPerPixel, 24u);
