@@ -7,7 +7,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "Log/Logger.h"
 #include "Printer/PrinterHydra.h"
@@ -29,6 +31,7 @@ void SleepOneSecond() {
 }
 
 std::string g_logFolder = "/tmp/zv_log";
+CmdHandler::Writer g_writer;
 
 }  // namespace
 
@@ -83,6 +86,10 @@ void RasterProc::SetPause(PauseFn pause) {
 
 void RasterProc::SetLogFolder(const std::string& folder) {
     g_logFolder = folder;
+}
+
+void RasterProc::SetWriter(CmdHandler::Writer writer) {
+    g_writer = std::move(writer);
 }
 
 RasterProc* RasterProc::CreateInstance(int argc, char** argv, int* cancel) {
@@ -172,7 +179,8 @@ bool RasterProc::StartDoc() {
     InitializeSetting(m_argv[5]);
     m_jobInfo.Initialize(m_pPPD, m_argv[1]);
     m_jobInfo.SetNotices(&m_notices);
-    m_pCmdHandler.reset(new CmdHandler(m_jobInfo.Printer()));
+    m_pCmdHandler.reset(g_writer ? new CmdHandler(m_jobInfo.Printer(), g_writer)
+                                 : new CmdHandler(m_jobInfo.Printer()));
     m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
     return true;
 }
@@ -334,28 +342,41 @@ void RasterProc::EndDoc() {
     }
 }
 
+namespace {
+
+// A header enum as the number the stream holds: loading a value outside the enum is undefined.
+template <class Enum>
+unsigned AsNumber(const Enum& field) {
+    static_assert(sizeof(Enum) == sizeof(unsigned), "header enums are 32-bit");
+    unsigned value;
+    memcpy(&value, &field, sizeof value);
+    return value;
+}
+
+}  // namespace
+
 void RasterProc::LogPageHeader() {
     const cups_page_header2_t& h = m_header;
     LOGD("******************************Start Page %d ******************************", m_pageCount);
-    LOGD("Duplex = %d", h.Duplex);
+    LOGD("Duplex = %u", AsNumber(h.Duplex));
     LOGD("HWResolution = [ %d %d ]", h.HWResolution[0], h.HWResolution[1]);
     LOGD("ImagingBoundingBox = [ %d %d %d %d ]", h.ImagingBoundingBox[0], h.ImagingBoundingBox[1],
          h.ImagingBoundingBox[2], h.ImagingBoundingBox[3]);
     LOGD("Margins = [ %d %d ]", h.Margins[0], h.Margins[1]);
-    LOGD("ManualFeed = %d", h.ManualFeed);
-    LOGD("MediaPosition = %d", h.MediaPosition);
-    LOGD("NumCopies = %d", h.NumCopies);
-    LOGD("Orientation = %d", h.Orientation);
+    LOGD("ManualFeed = %u", AsNumber(h.ManualFeed));
+    LOGD("MediaPosition = %u", h.MediaPosition);
+    LOGD("NumCopies = %u", h.NumCopies);
+    LOGD("Orientation = %u", AsNumber(h.Orientation));
     LOGD("PageSize = [ %d %d ]", h.PageSize[0], h.PageSize[1]);
-    LOGD("cupsWidth = %d", h.cupsWidth);
-    LOGD("cupsHeight = %d", h.cupsHeight);
-    LOGD("cupsMediaType = %d", h.cupsMediaType);
-    LOGD("cupsBitsPerColor = %d", h.cupsBitsPerColor);
-    LOGD("cupsBitsPerPixel = %d", h.cupsBitsPerPixel);
-    LOGD("cupsBytesPerLine = %d", h.cupsBytesPerLine);
-    LOGD("cupsColorOrder = %d", h.cupsColorOrder);
-    LOGD("cupsColorSpace = %d", h.cupsColorSpace);
-    LOGD("cupsCompression = %d", h.cupsCompression);
+    LOGD("cupsWidth = %u", h.cupsWidth);
+    LOGD("cupsHeight = %u", h.cupsHeight);
+    LOGD("cupsMediaType = %u", h.cupsMediaType);
+    LOGD("cupsBitsPerColor = %u", h.cupsBitsPerColor);
+    LOGD("cupsBitsPerPixel = %u", h.cupsBitsPerPixel);
+    LOGD("cupsBytesPerLine = %u", h.cupsBytesPerLine);
+    LOGD("cupsColorOrder = %u", AsNumber(h.cupsColorOrder));
+    LOGD("cupsColorSpace = %u", AsNumber(h.cupsColorSpace));
+    LOGD("cupsCompression = %u", h.cupsCompression);
     LOGD("string0 = %s", h.cupsString[0]);
 }
 

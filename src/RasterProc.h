@@ -54,6 +54,9 @@ public:
     static void SetPause(PauseFn pause);
     // Folder of the log file; tests that run a job in-process keep off the filter's own.
     static void SetLogFolder(const std::string& folder);
+    // Where the printer commands go instead of standard output (in-process fuzzing); an
+    // empty writer restores standard output.
+    static void SetWriter(CmdHandler::Writer writer);
 
 private:
     RasterProc(int argc, char** argv);

@@ -389,7 +389,6 @@ bool xImage::DecodeBmp(const unsigned char* data, size_t size) {
     return true;
 }
 
-// Reads the file in `format`; when that fails, in the format its content shows.
 bool xImage::Load(const char* path, ENUM_CXIMAGE_FORMATS format) {
     if (!path) {
         return false;
@@ -398,18 +397,24 @@ bool xImage::Load(const char* path, ENUM_CXIMAGE_FORMATS format) {
     if (!ReadFile(path, bytes)) {
         return false;
     }
-    const unsigned char* data = bytes.data();
-    if (format == CXIMAGE_FORMAT_BMP && DecodeBmp(data, bytes.size())) {
+    return Decode(bytes.data(), bytes.size(), format);
+}
+
+bool xImage::Decode(const unsigned char* data, size_t size, ENUM_CXIMAGE_FORMATS format) {
+    if (!data) {
+        return false;
+    }
+    if (format == CXIMAGE_FORMAT_BMP && DecodeBmp(data, size)) {
         return true;
     }
-    if (format == CXIMAGE_FORMAT_PNG && DecodePng(data, bytes.size(), *this)) {
+    if (format == CXIMAGE_FORMAT_PNG && DecodePng(data, size, *this)) {
         return true;
     }
-    if (format != CXIMAGE_FORMAT_PNG && IsPng(data, bytes.size())) {
-        return DecodePng(data, bytes.size(), *this);
+    if (format != CXIMAGE_FORMAT_PNG && IsPng(data, size)) {
+        return DecodePng(data, size, *this);
     }
-    if (format != CXIMAGE_FORMAT_BMP && bytes.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
-        return DecodeBmp(data, bytes.size());
+    if (format != CXIMAGE_FORMAT_BMP && size >= 2 && data[0] == 'B' && data[1] == 'M') {
+        return DecodeBmp(data, size);
     }
     return false;
 }

@@ -79,7 +79,10 @@ public:
     static unsigned RoundDepth(unsigned bitsPerPixel);
 
     // --- loading (Image/xbmp.cpp) ---
+    // Reads the file in `format`; when that fails, in the format its content shows.
     bool Load(const char* path, ENUM_CXIMAGE_FORMATS format);
+    // The same for a file's bytes held in memory.
+    bool Decode(const unsigned char* data, size_t size, ENUM_CXIMAGE_FORMATS format);
     // Decodes a BMP file held in memory; false for anything that is not a sound BMP.
     bool DecodeBmp(const unsigned char* data, size_t size);
 
