@@ -85,7 +85,7 @@ define fuzz_merge
 	rm -rf $(FUZZ_DIR)/merged-$(1)
 	mkdir -p $(FUZZ_DIR)/merged-$(1) $(FUZZ_DIR)/$(1)-corpus $(FUZZ_SEEDS_$(1))
 	cd $(FUZZ_DIR) && ./fuzz/$(1)_fuzzer -merge=1 $(FUZZ_MEMORY) $(FUZZ_FLAGS_$(1)) merged-$(1) \
-	    $(CURDIR)/$(FUZZ_SEEDS_$(1)) $(1)-corpus
+	    $(CURDIR)/$(FUZZ_SEEDS_$(1)) $(1)-corpus $(if $(filter job,$(1)),job-seeds)
 	rm -rf $(FUZZ_SEEDS_$(1)) && mv $(FUZZ_DIR)/merged-$(1) $(FUZZ_SEEDS_$(1))
 
 endef
