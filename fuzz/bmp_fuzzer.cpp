@@ -82,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!img.Decode(bytes.data(), size, kFormats[last % 3]))
         return 0;
     // Small decoded pictures, of every depth and palette a file can give, go on through the
-    // operations that masks meet after loading.
-    if (static_cast<uint64_t>(img.GetWidth()) * img.GetHeight() <= 4096) {
+    // operations that masks meet after loading. Re-sampling costs about the source's height
+    // times the target's width, so thin pictures are kept short too.
+    if (static_cast<uint64_t>(img.GetWidth()) * img.GetHeight() <= 4096 && img.GetWidth() <= 512 &&
+        img.GetHeight() <= 512) {
         const unsigned w = img.GetWidth();
         const unsigned h = img.GetHeight();
         img.Resample(w * 3 / 2 + 1, h / 2 + 1, (last & 4) ? IM_LANCZOS : IM_BOX);
