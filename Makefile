@@ -12,7 +12,7 @@ REL_DIR := build/release
 FUZZ_DIR := build/fuzz
 # Seconds of fuzzing per `make fuzz`; the fuzzer needs clang and its runtime.
 FUZZ_TIME ?= 300
-FUZZ_PACKAGES := clang libclang-rt-dev
+FUZZ_PACKAGES := clang libclang-rt-dev zlib1g-dev
 
 .PHONY: all deps test golden-update bench fuzz fuzz-decoder clean
 
@@ -52,24 +52,51 @@ bench: deps
 	cmake --build $(REL_DIR) -j $(JOBS) --target zavcp_bench
 	$(REL_DIR)/bench/zavcp_bench
 
-# The loader's fuzzer, built with clang in its own tree; new findings land in the corpus.
-fuzz:
-	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVCP_FUZZ=ON -DZAVCP_TESTS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target bmp_fuzzer
-	mkdir -p $(FUZZ_DIR)/corpus
-	cd $(FUZZ_DIR) && ./fuzz/bmp_fuzzer -max_total_time=$(FUZZ_TIME) corpus $(CURDIR)/fuzz/corpus
+# The fuzz targets, built with clang in their own tree. Each runs FUZZ_JOBS fuzzers side by
+# side for FUZZ_TIME seconds in build/fuzz/run-<target> (logs fuzz-<n>.log), new inputs
+# landing in build/fuzz/<target>-corpus, and prints how many inputs they ran.
+FUZZ_JOBS ?= 1
+FUZZ_MEMORY := -rss_limit_mb=3072
+FUZZ_SEEDS_bmp := fuzz/corpus
+FUZZ_SEEDS_decoder := fuzz/streams
+FUZZ_SEEDS_job := fuzz/jobs
+FUZZ_FLAGS_bmp := -malloc_limit_mb=128
+FUZZ_FLAGS_decoder := -malloc_limit_mb=512
+# A raster header alone makes libcups allocate lines of up to 4 GB (left untouched).
+FUZZ_FLAGS_job := -malloc_limit_mb=8500 -timeout=120 -max_len=16384 -close_fd_mask=3
 
-# The command-stream decoder's fuzzer, in the same tree; seeds in fuzz/streams.
-fuzz-decoder:
+.PHONY: fuzz-build fuzz-bmp fuzz-job fuzz-merge
+
+fuzz-build:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVCP_FUZZ=ON -DZAVCP_TESTS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target decoder_fuzzer
-	mkdir -p $(FUZZ_DIR)/stream-corpus
-	cd $(FUZZ_DIR) && ./fuzz/decoder_fuzzer -max_total_time=$(FUZZ_TIME) stream-corpus \
-	    $(CURDIR)/fuzz/streams
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target bmp_fuzzer decoder_fuzzer job_fuzzer job_seeds
+	mkdir -p $(FUZZ_DIR)/job-seeds && $(FUZZ_DIR)/fuzz/job_seeds $(FUZZ_DIR)/job-seeds
+
+fuzz-bmp fuzz-decoder fuzz-job: fuzz-%: fuzz-build
+	mkdir -p $(FUZZ_DIR)/$*-corpus $(FUZZ_DIR)/run-$*
+	cd $(FUZZ_DIR)/run-$* && rm -f fuzz-*.log && \
+	    ../fuzz/$*_fuzzer -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) -max_total_time=$(FUZZ_TIME) \
+	        -print_final_stats=1 -artifact_prefix=./ $(FUZZ_MEMORY) $(FUZZ_FLAGS_$*) \
+	        ../$*-corpus $(CURDIR)/$(FUZZ_SEEDS_$*) $(if $(filter job,$*),../job-seeds); \
+	    status=$$?; grep -h number_of_executed_units fuzz-*.log | \
+	        awk '{n += $$2} END {print "$* inputs run:", n + 0}'; exit $$status
+
+# `make fuzz` is the BMP loader's.
+fuzz: fuzz-bmp
+
+# Minimises each committed corpus together with what the runs found (-merge=1), in place.
+define fuzz_merge
+	rm -rf $(FUZZ_DIR)/merged-$(1)
+	mkdir -p $(FUZZ_DIR)/merged-$(1) $(FUZZ_DIR)/$(1)-corpus $(FUZZ_SEEDS_$(1))
+	cd $(FUZZ_DIR) && ./fuzz/$(1)_fuzzer -merge=1 $(FUZZ_MEMORY) $(FUZZ_FLAGS_$(1)) merged-$(1) \
+	    $(CURDIR)/$(FUZZ_SEEDS_$(1)) $(1)-corpus $(if $(filter job,$(1)),job-seeds)
+	rm -rf $(FUZZ_SEEDS_$(1)) && mv $(FUZZ_DIR)/merged-$(1) $(FUZZ_SEEDS_$(1))
+
+endef
+fuzz-merge: fuzz-build
+	$(foreach t,bmp decoder job,$(call fuzz_merge,$(t)))
 
 # The sample card through the real CUPS filter chain into build/release/demo/.
 demo: deps

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Log/Logger.h"
 #include "Printer/PrinterHydra.h"
@@ -32,6 +33,7 @@ void SleepOneSecond() {
 }
 
 std::string g_logFolder = "/tmp/zv_log";
+CmdHandler::Writer g_writer;
 
 // No page of these printers needs more; beyond it a small stream could claim gigabytes.
 constexpr unsigned kMaxDpi = 1200;
@@ -108,6 +110,10 @@ void RasterProc::SetPause(PauseFn pause) {
 
 void RasterProc::SetLogFolder(const std::string& folder) {
     g_logFolder = folder;
+}
+
+void RasterProc::SetWriter(CmdHandler::Writer writer) {
+    g_writer = std::move(writer);
 }
 
 RasterProc* RasterProc::CreateInstance(int argc, char** argv, int* cancel) {
@@ -293,7 +299,8 @@ bool RasterProc::StartDoc() {
     m_jobInfo.Initialize(m_pPPD, m_argv[1], m_argv[5]);
     m_copies = std::max(1, atoi(m_argv[4]));
     m_jobInfo.SetNotices(&m_notices);
-    m_pCmdHandler.reset(new CmdHandler(m_jobInfo.Printer()));
+    m_pCmdHandler.reset(g_writer ? new CmdHandler(m_jobInfo.Printer(), g_writer)
+                                 : new CmdHandler(m_jobInfo.Printer()));
     m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
     m_statusHandler.SetNotices(&m_notices);
     return true;

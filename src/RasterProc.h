@@ -59,6 +59,9 @@ public:
     // Standard output was closed when the process started: the job fails before its first
     // page, since nothing it sends could reach the printer.
     void OutputWasClosed();
+    // Where the printer commands go instead of standard output (in-process fuzzing); an
+    // empty writer restores standard output.
+    static void SetWriter(CmdHandler::Writer writer);
 
 private:
     RasterProc(int argc, char** argv);

@@ -394,21 +394,28 @@ bool xImage::LoadFile(const char* path, ENUM_CXIMAGE_FORMATS format, std::string
     if (!xfile::ReadRegular(path, kMaxFileSize, bytes, problem)) {
         return false;
     }
-    const unsigned char* data = bytes.data();
-    if (format == CXIMAGE_FORMAT_BMP && DecodeBmp(data, bytes.size())) {
-        return true;
-    }
-    if (format == CXIMAGE_FORMAT_PNG && DecodePng(data, bytes.size(), *this)) {
-        return true;
-    }
-    if (format != CXIMAGE_FORMAT_PNG && IsPng(data, bytes.size()) &&
-        DecodePng(data, bytes.size(), *this)) {
-        return true;
-    }
-    if (format != CXIMAGE_FORMAT_BMP && bytes.size() >= 2 && data[0] == 'B' && data[1] == 'M' &&
-        DecodeBmp(data, bytes.size())) {
+    if (Decode(bytes.data(), bytes.size(), format)) {
         return true;
     }
     problem = "is not a BMP or PNG picture this filter reads";
+    return false;
+}
+
+bool xImage::Decode(const unsigned char* data, size_t size, ENUM_CXIMAGE_FORMATS format) {
+    if (!data) {
+        return false;
+    }
+    if (format == CXIMAGE_FORMAT_BMP && DecodeBmp(data, size)) {
+        return true;
+    }
+    if (format == CXIMAGE_FORMAT_PNG && DecodePng(data, size, *this)) {
+        return true;
+    }
+    if (format != CXIMAGE_FORMAT_PNG && IsPng(data, size)) {
+        return DecodePng(data, size, *this);
+    }
+    if (format != CXIMAGE_FORMAT_BMP && size >= 2 && data[0] == 'B' && data[1] == 'M') {
+        return DecodeBmp(data, size);
+    }
     return false;
 }

@@ -90,6 +90,8 @@ public:
     // Only a regular file is read (never a FIFO or device); why it was not loaded goes to the
     // log and, when asked for, into `problem` (such as "is missing").
     bool Load(const char* path, ENUM_CXIMAGE_FORMATS format, std::string* problem = nullptr);
+    // Decodes a file's bytes held in memory, as Load does.
+    bool Decode(const unsigned char* data, size_t size, ENUM_CXIMAGE_FORMATS format);
     // Decodes a BMP file held in memory; false for anything that is not a sound BMP.
     bool DecodeBmp(const unsigned char* data, size_t size);
 

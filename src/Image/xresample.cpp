@@ -18,6 +18,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Single-precision sums of weights that add up to 1 or a little more can land a hair below
 // the exact level (255 as 254.99998); truncating them would turn white into 254.
 constexpr float kSumNoise = 1.0f / 512;
+// Filtered rows kept for the vertical pass: 16 MB.
+constexpr size_t kMaxHeldFloats = size_t{4} << 20;
 
 // sin(pi x) / (pi x), exactly 0 at every non-zero integer and 1 at 0.
 double Sinc(double x) {
@@ -276,8 +278,10 @@ bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod metho
     RowSource source(*this);
     const unsigned ch = source.Channels();
     const size_t rowFloats = static_cast<size_t>(width) * ch;
-    // Filtered source rows, slot r % cap; a destination row never needs more than cap rows.
-    const unsigned cap = ty.maxCount;
+    // Filtered source rows, slot r % cap. A strong reduction needs many source rows per
+    // destination row; beyond the bound a row is filtered afresh when it is needed again.
+    const size_t heldRows = std::max<size_t>(1, kMaxHeldFloats / rowFloats);
+    const unsigned cap = static_cast<unsigned>(std::min<size_t>(ty.maxCount, heldRows));
     std::vector<float> ring(rowFloats * cap);
     std::vector<long> held(cap, -1);
     std::vector<float> acc(rowFloats);

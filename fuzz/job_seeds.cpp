@@ -1,0 +1,88 @@
+// Writes the whole-job fuzzer's seeds into a folder: small raster streams of the depths and
+// encodings CUPS writes, under a few option sets of every model.
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Page {
+    unsigned width, height, bitsPerPixel, dpi;
+};
+
+// Header fields as CUPS's raster filters fill them.
+cups_page_header2_t HeaderFor(const Page& page, bool duplex) {
+    cups_page_header2_t h;
+    memset(&h, 0, sizeof h);
+    h.HWResolution[0] = h.HWResolution[1] = page.dpi;
+    h.PageSize[0] = page.width * 72 / page.dpi;
+    h.PageSize[1] = page.height * 72 / page.dpi;
+    h.NumCopies = 1;
+    h.Duplex = duplex ? CUPS_TRUE : CUPS_FALSE;
+    h.cupsWidth = page.width;
+    h.cupsHeight = page.height;
+    h.cupsBitsPerPixel = page.bitsPerPixel;
+    h.cupsBitsPerColor = page.bitsPerPixel == 24 ? 8 : page.bitsPerPixel;
+    h.cupsBytesPerLine = (page.width * page.bitsPerPixel + 7) / 8;
+    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    h.cupsColorSpace = page.bitsPerPixel == 24 ? CUPS_CSPACE_RGB : CUPS_CSPACE_W;
+    return h;
+}
+
+bool WriteSeed(const std::string& path, const std::vector<uint8_t>& prefix,
+               const std::vector<Page>& pages, cups_mode_t mode) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr || fwrite(prefix.data(), 1, prefix.size(), f) != prefix.size())
+        return false;
+    fflush(f);
+    cups_raster_t* raster = cupsRasterOpen(fileno(f), mode);
+    bool ok = raster != nullptr;
+    for (size_t i = 0; ok && i < pages.size(); ++i) {
+        cups_page_header2_t h = HeaderFor(pages[i], pages.size() > 1);
+        std::vector<unsigned char> pixels(size_t{h.cupsBytesPerLine} * h.cupsHeight);
+        for (size_t b = 0; b < pixels.size(); ++b)  // a black bar, grey steps and white
+            pixels[b] = b % h.cupsBytesPerLine < h.cupsBytesPerLine / 4 ? 0 : (b * 37) & 0xFF;
+        ok = cupsRasterWriteHeader2(raster, &h) &&
+             cupsRasterWritePixels(raster, pixels.data(), pixels.size()) == pixels.size();
+    }
+    if (raster != nullptr)
+        cupsRasterClose(raster);
+    return fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: job_seeds FOLDER\n");
+        return 2;
+    }
+    const std::vector<std::vector<Page>> streams = {
+        {{24, 16, 24, 300}},
+        {{16, 24, 8, 300}, {16, 24, 8, 300}},
+        {{40, 8, 1, 300}},
+        {{20, 12, 24, 600}, {12, 20, 24, 600}},
+    };
+    int n = 0;
+    for (uint8_t model = 0; model < 7; ++model) {
+        for (size_t s = 0; s < streams.size(); ++s) {
+            // Defaults, then every option at its first, second ... choice.
+            std::vector<uint8_t> prefix(42, static_cast<uint8_t>(s));
+            prefix[0] = model;
+            prefix[1] = 0;
+            const cups_mode_t mode = s % 2 ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE;
+            const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
+            if (!WriteSeed(path, prefix, streams[s], mode)) {
+                perror(path.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
