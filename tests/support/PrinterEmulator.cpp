@@ -151,9 +151,18 @@ void PrinterEmulator::Serve(int in, int printer) {
         decoder.Finish();
         for (zvdec::Event& e : decoder.Take())
             m_events.push_back(std::move(e));
+    } else if (printer >= 0) {
+        // A printer that stops reading keeps its back channel open until the host lets go,
+        // so the host meets the stalled output, not a closed channel.
+        close(in);
+        in = -1;
+        ssize_t n;
+        while ((n = read(printer, buf.data(), buf.size())) > 0 || (n < 0 && errno == EINTR)) {
+        }
     }
     hangUp();
-    close(in);
+    if (in >= 0)
+        close(in);
 }
 
 FilterResult PrinterEmulator::Run(FilterRun run) {
