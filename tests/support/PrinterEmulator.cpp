@@ -133,6 +133,13 @@ void PrinterEmulator::Serve(int in, int printer) {
             ++seen;
             if (m_script.silentAfter >= 0 && seen > static_cast<size_t>(m_script.silentAfter))
                 hangUp();
+            // Closed before the answer, so whatever the host sends next meets a closed pipe.
+            const bool stop = m_script.stopReadingAfter >= 0 &&
+                              seen >= static_cast<size_t>(m_script.stopReadingAfter);
+            if (stop) {
+                close(in);
+                in = -1;
+            }
             if (printer >= 0 && Answers(e)) {
                 bool ok = e.command == zvdec::Command::GetStatus ? SendStatus(printer, polls++)
                                                                  : SendAll(printer, reply);
@@ -140,8 +147,7 @@ void PrinterEmulator::Serve(int in, int printer) {
                     ++m_answered;
             }
             m_events.push_back(std::move(e));
-            if (m_script.stopReadingAfter >= 0 &&
-                seen >= static_cast<size_t>(m_script.stopReadingAfter)) {
+            if (stop) {
                 reading = false;
                 break;
             }
@@ -154,8 +160,6 @@ void PrinterEmulator::Serve(int in, int printer) {
     } else if (printer >= 0) {
         // A printer that stops reading keeps its back channel open until the host lets go,
         // so the host meets the stalled output, not a closed channel.
-        close(in);
-        in = -1;
         ssize_t n;
         while ((n = read(printer, buf.data(), buf.size())) > 0 || (n < 0 && errno == EINTR)) {
         }
