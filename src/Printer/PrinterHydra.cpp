@@ -32,14 +32,19 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     rewritable->CreatePage();
     m_pRbnType2[side] = std::move(rewritable);
 
-    // A mask that does not load comes back all black, which blanks the whole colour page.
+    // A mask that does not load comes back all black, which blanks the whole colour page. It
+    // is scaled to the page as rendered, whatever size the colour panels are sent at.
     xImage mask;
     const std::string path = m_jobInfo.ConfigFolder() + RbnRW::GetEraseMask(m_jobInfo.RWErasing());
-    RbnRW2::LoadAndFormatMask(path, &mask, m_jobInfo.OutputColorWidth(),
-                              m_jobInfo.OutputColorHeight(), m_jobInfo.HydraHorOffsetOfErasable(),
+    RbnRW2::LoadAndFormatMask(path, &mask, page->GetWidth(), page->GetHeight(),
+                              m_jobInfo.HydraHorOffsetOfErasable(),
                               m_jobInfo.HydraVerOffsetOfErasable());
     const bool hadContent = HoldsContent(*page);
-    page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.HydraMarginOfNonErasable(), 255);
+    if (!page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.HydraMarginOfNonErasable(), 255)) {
+        m_failure = "the erase mask " + path + " cannot be applied to the page";
+        LOGE("%s", m_failure.c_str());
+        return false;
+    }
     page->FlipVertical();
 
     std::unique_ptr<RbnType> colour(CreateRibbon(page));

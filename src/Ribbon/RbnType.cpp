@@ -214,10 +214,15 @@ bool RbnType::KToOutputSize() {
 }
 
 bool RbnType::GetFormatMask(const std::string& path, xImage& mask, std::string* problem) {
+    return GetFormatMask(path, mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(), problem);
+}
+
+bool RbnType::GetFormatMask(const std::string& path, xImage& mask, unsigned width, unsigned height,
+                            std::string* problem) {
     if (!mask.Load(path.c_str(), CXIMAGE_FORMAT_BMP, problem)) {
         return false;
     }
-    FormatMask(mask);
+    FormatMask(mask, width, height);
     return true;
 }
 
@@ -330,11 +335,11 @@ bool RbnType::BuildYMCKPage() {
     return BuildColorAndBlackPlanes();
 }
 
-void RbnType::FormatMask(xImage& mask) const {
+void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height) const {
     if (mask.GetWidth() > mask.GetHeight()) {
         mask.Rotate(-90);
     }
-    mask.Resample(m_pxImage->GetWidth(), m_pxImage->GetHeight(), IM_BOX);
+    mask.Resample(width, height, IM_BOX);
     if (mask.GetBpp() != 8) {
         mask.ToGray();
     }

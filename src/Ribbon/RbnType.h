@@ -52,6 +52,9 @@ public:
     // Loads a special-panel mask and brings it to the page's size, grey and row order; why it
     // did not load goes into `problem` when given.
     bool GetFormatMask(const std::string& path, xImage& mask, std::string* problem = nullptr);
+    // As above, at `width` x `height` (a panel's own size) in place of the page's.
+    bool GetFormatMask(const std::string& path, xImage& mask, unsigned width, unsigned height,
+                       std::string* problem = nullptr);
     // Colour-manages the page when the job asks. A transform that cannot be built leaves the
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
@@ -98,8 +101,8 @@ protected:
 private:
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
     bool BandStart(const xImage& plane, tagXRECT const& rect, int& first) const;
-    // Turns, scales, greys and flips a loaded mask to match the page.
-    void FormatMask(xImage& mask) const;
+    // Turns, scales to `width` x `height`, greys and flips a loaded mask.
+    void FormatMask(xImage& mask, unsigned width, unsigned height) const;
 
     std::string m_failure;
 };

@@ -24,7 +24,8 @@ std::string PanelMaskPath(JobInfo const& info, SpecialPanel const& panel) {
 
 bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask,
                    std::string* problem) {
-    return ribbon.GetFormatMask(PanelMaskPath(info, panel), mask, problem);
+    return ribbon.GetFormatMask(PanelMaskPath(info, panel), mask, panel.width, panel.height,
+                                problem);
 }
 
 PanelMask BuildSpecialPanel(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel,
@@ -34,8 +35,8 @@ PanelMask BuildSpecialPanel(RbnType& ribbon, JobInfo const& info, SpecialPanel c
     if (!LoadPanelMask(ribbon, info, panel, mask)) {
         return PanelMask::kMissing;
     }
-    return bitmap.CombiMask(&mask, MASK_VALID_BLACK, 0, 0) ? PanelMask::kCombined
-                                                           : PanelMask::kRefused;
+    bitmap.CombiMask(&mask, MASK_VALID_BLACK, 0, 0);
+    return PanelMask::kCombined;
 }
 
 bool SendSpecialPanel(CmdHandler* cmd, JobInfo const& info, int printType,
@@ -53,7 +54,7 @@ bool RbnYMCFK::CombiMask(xImage*) {
     if (built == PanelMask::kMissing) {
         LOGD("RbnYMCFK Load fValid bitmap failed");
     }
-    return built != PanelMask::kRefused;
+    return true;
 }
 
 bool RbnYMCFK::SendOnePage() {

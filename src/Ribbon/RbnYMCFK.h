@@ -18,7 +18,6 @@ struct SpecialPanel {
 
 enum class PanelMask {
     kCombined,  // the panel keeps its level only under the mask's black area
-    kRefused,   // the mask (scaled to the page) is not the panel's size: the panel stays full
     kMissing,   // no mask file: the panel stays full
 };
 
@@ -26,8 +25,8 @@ enum class PanelMask {
 void FillPanel(SpecialPanel const& panel, xImage& bitmap);
 // The side's mask file of `panel`.
 std::string PanelMaskPath(JobInfo const& info, SpecialPanel const& panel);
-// The side's mask of `panel`, loaded and formatted to `ribbon`'s page; why it did not load
-// goes into `problem` when given.
+// The side's mask of `panel`, loaded and formatted to the panel's own size (pages of other
+// sizes, such as 300 dpi ones, still shape it); why it did not load goes into `problem`.
 bool LoadPanelMask(RbnType& ribbon, JobInfo const& info, SpecialPanel const& panel, xImage& mask,
                    std::string* problem = nullptr);
 // Creates `bitmap` at the panel's size and level and shapes it with the side's mask.

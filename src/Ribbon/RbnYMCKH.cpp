@@ -15,7 +15,7 @@ bool RbnYMCKH::CombiMask(xImage*) {
     if (built == PanelMask::kMissing) {
         LOGD("RbnYMCKH Load hValid bitmap failed");
     }
-    return built != PanelMask::kRefused;
+    return true;
 }
 
 bool RbnYMCKH::SendOnePage() {

@@ -21,7 +21,8 @@ bool RbnYMCKI::CombiMask(xImage*) {
                          " cannot be applied to the page");
         return false;
     }
-    return BuildInterval(mask);
+    xImage panelMask;
+    return BuildInterval(panelMask);
 }
 
 bool RbnYMCKI::SendOnePage() {
@@ -45,14 +46,17 @@ bool RbnYMCKI::PrintI() {
 
 bool RbnYMCKI::LoadIntervalMask(xImage& mask) {
     std::string problem;
-    if (LoadPanelMask(*this, m_jobInfo, kInterval, mask, &problem)) {
+    if (GetFormatMask(PanelMaskPath(m_jobInfo, kInterval), mask, &problem)) {
         return true;
     }
     SetFailureReason("the interval mask " + PanelMaskPath(m_jobInfo, kInterval) + " " + problem);
     return false;
 }
 
-bool RbnYMCKI::BuildInterval(xImage& mask) {
+bool RbnYMCKI::BuildInterval(xImage& panelMask) {
+    if (!LoadPanelMask(*this, m_jobInfo, kInterval, panelMask)) {
+        return false;
+    }
     FillPanel(kInterval, m_imgI);
-    return m_imgI.CombiMask(&mask, MASK_VALID_BLACK, 0, 0);
+    return m_imgI.CombiMask(&panelMask, MASK_VALID_BLACK, 0, 0);
 }

@@ -19,8 +19,9 @@ protected:
     // The side's interval mask, formatted to the page; the side's failure reason when it does
     // not load.
     bool LoadIntervalMask(xImage& mask);
-    // The interval panel: 255 under the mask's black area, 0 elsewhere.
-    bool BuildInterval(xImage& mask);
+    // The interval panel: 255 under the mask's black area, 0 elsewhere. The mask is loaded
+    // again at the panel's size into `panelMask`, as the page may be smaller than the panel.
+    bool BuildInterval(xImage& panelMask);
 
     xImage m_imgI;
 };

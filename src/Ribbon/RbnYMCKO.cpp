@@ -16,7 +16,7 @@ bool RbnYMCKO::CombiMask(xImage*) {
     if (built == PanelMask::kMissing) {
         LOGD("RbnYMCKO Load oValid bitmap failed");
     }
-    return built != PanelMask::kRefused;
+    return true;
 }
 
 bool RbnYMCKO::SendOnePage() {

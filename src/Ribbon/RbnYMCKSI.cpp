@@ -20,8 +20,9 @@ bool RbnYMCKSI::CombiMask(xImage*) {
     }
     LOGD("RbnYMCKSI Load iValid bitmap succeeded!");
     m_pxImage->CombiMask(&interval, MASK_VALID_WHITE, 0, 255);
-    BuildInterval(interval);
-    m_imgS.CombiMask(&interval, MASK_VALID_WHITE, 0, 0);
+    xImage panelMask;
+    BuildInterval(panelMask);
+    m_imgS.CombiMask(&panelMask, MASK_VALID_WHITE, 0, 0);
     return true;
 }
 

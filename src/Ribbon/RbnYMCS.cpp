@@ -15,7 +15,7 @@ bool RbnYMCS::CombiMask(xImage*) {
     if (built == PanelMask::kMissing) {
         LOGD("RbnYMCS Load sValid bitmap failed");
     }
-    return built != PanelMask::kRefused;
+    return true;
 }
 
 bool RbnYMCS::SendOnePage() {

@@ -15,7 +15,7 @@ bool RbnYMCWK::CombiMask(xImage*) {
     if (built == PanelMask::kMissing) {
         LOGD("RbnYMCWK Load wValid bitmap failed");
     }
-    return built != PanelMask::kRefused;
+    return true;
 }
 
 bool RbnYMCWK::SendOnePage() {

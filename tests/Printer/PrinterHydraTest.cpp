@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include "Printer/PrinterHydra.h"
 #include "Ribbon/RbnRW.h"
 #include "Ribbon/RibbonTestKit.h"
@@ -219,6 +222,53 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
             ASSERT_TRUE(seq.SetRibbon(image.release()));
         }
         EXPECT_EQ(notices.warnings, c.warnings);
+    }
+}
+
+// The erase mask blanks the colour and black panels at every resolution they are sent at,
+// though the page always comes at 300 x 300 dpi.
+TEST(PrinterHydra, EraseMaskBlanksThePanelsAtEveryResolution) {
+    struct {
+        int colour, mono;  // rows per 300 dpi row
+    } const cases[] = {{1, 1}, {2, 1}, {1, 2}, {2, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.colour) + "/" + std::to_string(c.mono));
+        ScratchConfig config;
+        TestJob tj(
+            350,
+            {{"Rbn", 0}, {"CMS", 0}, {"ResolutionColor", c.colour}, {"ResolutionMono", c.mono}});
+        const JobInfo& job = tj.Page(1, 656, 1016).Info();
+        auto mask = Filled(656, 1016, 8, 255);
+        Paint(*mask, 0, 100, 0, 656, {0});
+        config.Put(job, RbnRW::GetEraseMask(job.RWErasing()), *mask);
+        // Black on the left half, red on the right, over the whole card.
+        auto page = Filled(656, 1016, 24, 0);
+        Paint(*page, 0, 1016, 328, 656, {0, 0, 255});
+        RecordingTransport t(job.Printer());
+        PrinterHydra seq(job);
+        seq.SetJobInfo(job);
+        seq.SetCmdHandler(t);
+        ASSERT_TRUE(seq.SetRibbon(page.release()));
+        ASSERT_TRUE(seq.Print());
+        const std::vector<zvdec::Event> events = t.Decode();
+        const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable());
+        for (const char* name : {"Black", "Magenta"}) {
+            SCOPED_TRACE(name);
+            const zvdec::Event* e = Panel(events, name);
+            ASSERT_NE(e, nullptr);
+            const size_t width = static_cast<size_t>(e->Param("width"));
+            const size_t height = static_cast<size_t>(e->Param("height"));
+            ASSERT_EQ(e->bitmap.size(), width * height);
+            const int scale = std::string(name) == "Black" ? c.mono : c.colour;
+            ASSERT_EQ(height, size_t{1016} * static_cast<size_t>(scale));
+            const auto row = [&](size_t r) { return e->bitmap.begin() + r * width; };
+            // Scaling up spreads the edge over a few rows.
+            const size_t inside = (blank - 8) * static_cast<size_t>(scale);
+            EXPECT_EQ(std::count(row(0), row(inside), 0), static_cast<long>(inside * width));
+            EXPECT_GT(std::count_if(row((blank + 8) * static_cast<size_t>(scale)), row(height),
+                                    [](unsigned char v) { return v != 0; }),
+                      0);
+        }
     }
 }
 

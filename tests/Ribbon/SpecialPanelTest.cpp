@@ -229,9 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "wValidR.bmp", "RbnYMCWK Load wValid bitmap failed"}),
     [](const auto& info) { return std::string(info.param.ribbon); });
 
-// The mask is scaled to the page, the panel has its own size: on a page of another size the
-// combination cannot be made and the panel stays full.
-TEST(SpecialPanel, PageOfAnotherSizeLeavesThePanelFull) {
+// The panels have their own size, larger than a 300 dpi page: their masks still shape them,
+// and an all-white mask leaves them empty.
+TEST(SpecialPanel, PanelLargerThanThePageFollowsItsMask) {
     struct {
         Maker make;
         const char* panel;
@@ -239,22 +239,36 @@ TEST(SpecialPanel, PageOfAnotherSizeLeavesThePanelFull) {
         const char* mask;
     } const cases[] = {
         {Make<RbnYMCFK>(), "Fluor", 180, "fValid.bmp"},
+        {Make<RbnYMCKH>(), "HeatSeal", 255, "hValid.bmp"},
+        {Make<RbnYMCS>(), "Silver", 255, "sValid.bmp"},
+        {Make<RbnYMCWK>(), "White", 255, "wValid.bmp"},
         {Make<RbnYMCKI>(), "Interval", 255, "iValid.bmp"},
+        {Make<RbnYMCKSI>(), "Interval", 255, "iValid.bmp"},
     };
+    const size_t w = 1324, h = 2112;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.panel);
-        ScratchConfig config;
-        RecordingTransport out(PRINTER_VELA);
-        TestJob job(PRINTER_VELA, {{"CMS", 0}});
-        auto mask = Filled(656, 1016, 8, 255);
-        Paint(*mask, 0, 500, 0, 656, {0});
-        config.Put(job.Info(), c.mask, *mask);
-        std::unique_ptr<RbnType> ribbon = c.make(job.Info(), WhitePage(PRINTER_VELA), out);
-        ribbon->SendOnePage();
-        const auto events = out.Decode();
-        const zvdec::Event* e = Panel(events, c.panel);
-        ASSERT_NE(e, nullptr);
-        EXPECT_TRUE(SameBytes(e->bitmap, std::vector<unsigned char>(size_t{1324} * 2112, c.fill)));
+        for (const bool white : {true, false}) {
+            SCOPED_TRACE(std::string(c.panel) + (white ? " white mask" : " top half black"));
+            ScratchConfig config;
+            RecordingTransport out(PRINTER_VELA);
+            TestJob job(PRINTER_VELA, {{"CMS", 0}});
+            auto mask = Filled(656, 1016, 8, 255);
+            if (!white) {
+                Paint(*mask, 0, 508, 0, 656, {0});
+            }
+            config.Put(job.Info(), c.mask, *mask);
+            std::unique_ptr<RbnType> ribbon = c.make(job.Info(), WhitePage(PRINTER_VELA), out);
+            ASSERT_TRUE(ribbon->SendOnePage());
+            const auto events = out.Decode();
+            const zvdec::Event* e = Panel(events, c.panel);
+            ASSERT_NE(e, nullptr);
+            ASSERT_EQ(e->bitmap.size(), w * h);
+            std::vector<unsigned char> expected(w * h, 0);
+            if (!white) {
+                std::fill_n(expected.begin(), w * h / 2, c.fill);
+            }
+            EXPECT_TRUE(SameBytes(e->bitmap, expected));
+        }
     }
 }
 
