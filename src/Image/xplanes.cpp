@@ -125,12 +125,18 @@ inline bool IsBlack(const uint8_t* p, black_tolerance_t tol) {
     return (hi <= tol.level) & (hi - lo <= tol.spread);
 }
 
-template <unsigned B, bool Masked>
+// Pure black alone needs no range test: one OR of the channels.
+template <unsigned B>
+inline bool IsPureBlack(const uint8_t* p) {
+    return B == 1 ? p[0] == 0 : (p[0] | p[1] | p[2]) == 0;
+}
+
+template <unsigned B, bool Masked, bool Exact>
 void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
                      unsigned width, uint8_t moveAt, black_tolerance_t tol) {
     for (unsigned x = 0; x < width; ++x) {
         uint8_t* p = px + B * x;
-        if (IsBlack<B>(p, tol) && (!Masked || m[x] == moveAt)) {
+        if ((Exact ? IsPureBlack<B>(p) : IsBlack<B>(p, tol)) && (!Masked || m[x] == moveAt)) {
             k[x] = 255;
             memset(p, 0xFF, B);
         }
@@ -149,10 +155,13 @@ void BlackenRow(uint8_t* px, unsigned width, black_tolerance_t tol) {
 template <unsigned B>
 void ExtractBlackRow(uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width, uint8_t moveAt,
                      black_tolerance_t tol) {
+    const bool exact = tol.level == 0;
     if (m) {
-        ExtractBlackRow<B, true>(px, k, m, width, moveAt, tol);
+        exact ? ExtractBlackRow<B, true, true>(px, k, m, width, moveAt, tol)
+              : ExtractBlackRow<B, true, false>(px, k, m, width, moveAt, tol);
     } else {
-        ExtractBlackRow<B, false>(px, k, m, width, moveAt, tol);
+        exact ? ExtractBlackRow<B, false, true>(px, k, m, width, moveAt, tol)
+              : ExtractBlackRow<B, false, false>(px, k, m, width, moveAt, tol);
     }
 }
 
