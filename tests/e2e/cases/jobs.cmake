@@ -1,5 +1,6 @@
 # Documents of the job cases, made next to card2.pdf in jobs/: pages1..3.pdf (the first n
-# coloured pages) and the orientation card, portrait (one and two pages) and landscape.
+# coloured pages) and the orientation card, portrait (one and two pages), landscape and
+# both, one page of each.
 set(jobs_docs ${CMAKE_CURRENT_BINARY_DIR}/jobs)
 set(jobs_outputs)
 foreach(n 1 2 3)
@@ -25,6 +26,16 @@ foreach(shape portrait landscape)
                 ${CMAKE_CURRENT_SOURCE_DIR}/orientation.ps
         DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/orientation.ps)
 endforeach()
+# A portrait page and then a landscape one.
+list(APPEND jobs_outputs ${jobs_docs}/orientation-mixed.pdf)
+add_custom_command(
+    OUTPUT ${jobs_docs}/orientation-mixed.pdf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${jobs_docs}
+    COMMAND ${GS_EXECUTABLE} -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite
+            -sOutputFile=${jobs_docs}/orientation-mixed.pdf
+            ${CMAKE_CURRENT_SOURCE_DIR}/orientation.ps -c "/LANDSCAPE true def"
+            -f ${CMAKE_CURRENT_SOURCE_DIR}/orientation.ps
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/orientation.ps)
 # Two pages of the portrait card, for the back side of a two-sided job.
 list(APPEND jobs_outputs ${jobs_docs}/orientation-portrait2.pdf)
 add_custom_command(
