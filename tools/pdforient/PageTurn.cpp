@@ -1,12 +1,12 @@
 #include "PageTurn.h"
 
 #include <cups/cups.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <optional>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <string>
 #include <utility>
 
 namespace pdforient {
