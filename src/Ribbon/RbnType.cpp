@@ -4,6 +4,7 @@
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
+#include "Model/Orientation.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ void RbnType::SetFailureReason(const std::string& reason) {
 }
 
 bool RbnType::IsRetransferModel() const {
-    return m_jobInfo.Printer() == PRINTER_ORCA || m_jobInfo.Printer() == PRINTER_PIKE;
+    return !m_jobInfo.Model().areaCommands;
 }
 
 tagXRECT RbnType::BandRect(const xImage& plane, int first, int rows) const {
@@ -336,15 +337,10 @@ bool RbnType::BuildYMCKPage() {
 }
 
 void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height) const {
-    if (mask.GetWidth() > mask.GetHeight()) {
-        mask.Rotate(-90);
-    }
-    mask.Resample(width, height, IM_BOX);
-    if (mask.GetBpp() != 8) {
-        mask.ToGray();
-    }
-    // Masks are stored bottom row first; on 240/241 pages are not.
-    if (IsRetransferModel()) {
-        mask.FlipVertical();
-    }
+    Orient(mask, {RowOrder::BottomFirst, m_jobInfo.Model().colourRows}, [&](xImage& m) {
+        m.Resample(width, height, IM_BOX);
+        if (m.GetBpp() != 8) {
+            m.ToGray();
+        }
+    });
 }
