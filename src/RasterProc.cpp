@@ -298,9 +298,11 @@ bool RasterProc::StartDoc() {
     InitializeSetting(m_argv[5]);
     m_jobInfo.Initialize(m_pPPD, m_argv[1], m_argv[5]);
     if (!m_jobInfo.KnownModel()) {
-        LOGE("Unknown printer model %d in the PPD.", m_pPPD->model_number);
-        Fail("The PPD names printer model " + std::to_string(m_pPPD->model_number) +
-             ", which this filter does not serve.");
+        const int number = m_pPPD->model_number;
+        LOGE("Unknown printer model %d in the PPD.", number);
+        Fail(number == 0 ? std::string("The PPD names no printer model.")
+                         : "The PPD names printer model " + std::to_string(number) +
+                               ", which this filter does not serve.");
         return false;
     }
     m_copies = std::max(1, atoi(m_argv[4]));

@@ -253,8 +253,7 @@ unsigned JobInfo::StdInputHeight() const {
 uint64_t JobInfo::CardPixels(int axis, unsigned dpi) const {
     if (m_model == nullptr)
         return 0;
-    return uint64_t{axis == 0 ? m_model->cardWidth : m_model->cardHeight} * dpi /
-           m_model->baseDpi;
+    return uint64_t{axis == 0 ? m_model->cardWidth : m_model->cardHeight} * dpi / m_model->baseDpi;
 }
 
 unsigned JobInfo::OutputColorWidth() const {

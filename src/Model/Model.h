@@ -22,12 +22,12 @@ struct ModelInfo {
     int number;  // the PPD's model number
     const char* name;
     ModelFamily family;
-    const char* folder;  // configuration folder below the root
-    unsigned baseDpi;    // resolution of the card size below, and the raster's
-    unsigned cardWidth;  // dots across the card at baseDpi
-    unsigned cardHeight;  // dots along it
-    bool selectableDpi;   // ResolutionColor and ResolutionMono set the dots along
-    bool colour;          // prints from a ribbon: colour profiles and panel masks
+    const char* folder;       // configuration folder below the root
+    unsigned baseDpi;         // resolution of the card size below, and the raster's
+    unsigned cardWidth;       // dots across the card at baseDpi
+    unsigned cardHeight;      // dots along it
+    bool selectableDpi;       // ResolutionColor and ResolutionMono set the dots along
+    bool colour;              // prints from a ribbon: colour profiles and panel masks
     RowOrder colourRows;      // how colour panels and their masks are stored
     RowOrder rewritableRows;  // how rewritable bitmaps and erase masks are stored
     FrameFormat frames;
@@ -35,9 +35,9 @@ struct ModelInfo {
     // Bands are placed by area commands counted from the plane's far end, which carry the
     // resolution mode; without, by their first stored row and with no mode at all.
     bool areaCommands;
-    bool overlayPanel;          // the overlay panel of YMCKO ribbons is printed
-    unsigned rewritableWidth;   // dots across the rewritable bitmap; 0 without one
-    unsigned duplexSides;       // sides printed of a two-sided card: 1 when only the front
+    bool overlayPanel;         // the overlay panel of YMCKO ribbons is printed
+    unsigned rewritableWidth;  // dots across the rewritable bitmap; 0 without one
+    unsigned duplexSides;      // sides printed of a two-sided card: 1 when only the front
 };
 
 // The CMake build reads the model numbers from the first field of these rows.
@@ -54,8 +54,8 @@ inline constexpr ModelInfo kModels[] = {
      RowOrder::TopFirst, RowOrder::TopFirst, FrameFormat::Basic, 8, false, false, 0, 2},
     {241, "Pike", ModelFamily::Retransfer, "PikeDriver/Filter/", 600, 1324, 2112, false, true,
      RowOrder::TopFirst, RowOrder::TopFirst, FrameFormat::Extended, 22, false, true, 0, 2},
-    {350, "Hydra", ModelFamily::ColourRewritable, "HydraDriver/Filter/", 300, 656, 1016, true,
-     true, RowOrder::BottomFirst, RowOrder::TopFirst, FrameFormat::Basic, 8, true, true, 656, 2},
+    {350, "Hydra", ModelFamily::ColourRewritable, "HydraDriver/Filter/", 300, 656, 1016, true, true,
+     RowOrder::BottomFirst, RowOrder::TopFirst, FrameFormat::Basic, 8, true, true, 656, 2},
 };
 
 // The row of a model number; null for a number no row has.

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "Model/Model.h"
 #include "decoder/StreamDecoder.h"
 #include "inspect/CardTracker.h"
 #include "inspect/PanelImage.h"
 #include "inspect/PngWriter.h"
 #include "inspect/Words.h"
-#include "Model/Model.h"
 
 namespace zvinspect {
 
