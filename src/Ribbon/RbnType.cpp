@@ -157,14 +157,12 @@ bool RbnType::ExtractK(const char* maskPath) {
     }
     const black_tolerance_t tolerance = ToleranceFor(m_jobInfo.BlackExtraction());
     xImage mask;
-    if (!GetFormatMask(maskPath, mask)) {
+    if (!mask.Load(maskPath, CXIMAGE_FORMAT_BMP)) {
         LOGD("Load kValid bitmap failed");
         return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
     }
     // The page was turned by the renderer; its black area must turn with it.
-    if (m_jobInfo.NeedRotate()) {
-        mask.Rotate(180);
-    }
+    FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(), m_jobInfo.NeedRotate());
     return m_pxImage->ExtractBlack(&mask, &m_imgK, tolerance);
 }
 
@@ -336,8 +334,8 @@ bool RbnType::BuildYMCKPage() {
     return BuildColorAndBlackPlanes();
 }
 
-void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height) const {
-    Orient(mask, {RowOrder::BottomFirst, m_jobInfo.Model().colourRows}, [&](xImage& m) {
+void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {
+    Orient(mask, {RowOrder::BottomFirst, m_jobInfo.Model().colourRows, halfTurn}, [&](xImage& m) {
         m.Resample(width, height, IM_BOX);
         if (m.GetBpp() != 8) {
             m.ToGray();
