@@ -55,14 +55,15 @@ int WaitReadable(long long ms) {
 
 }  // namespace
 
-CmdHandler::CmdHandler(printer_e model) : CmdHandler(model, WriteStdout, kReplyTimeout) {
+CmdHandler::CmdHandler(const ModelInfo& model) : CmdHandler(model, WriteStdout, kReplyTimeout) {
     m_toStdout = true;
 }
 
-CmdHandler::CmdHandler(printer_e model, Writer writer, std::chrono::milliseconds replyTimeout)
-    : m_pEncoder(model == PRINTER_PIKE ? new HeronQuill : new Quill),
-      m_printer(model),
-      m_replyLen(model == PRINTER_PIKE ? 22 : 8),
+CmdHandler::CmdHandler(const ModelInfo& model, Writer writer,
+                       std::chrono::milliseconds replyTimeout)
+    : m_pEncoder(model.frames == FrameFormat::Extended ? new HeronQuill : new Quill),
+      m_frames(model.frames),
+      m_replyLen(model.replyLength),
       m_writer(std::move(writer)),
       m_toStdout(false),
       m_replyTimeout(replyTimeout) {
@@ -97,7 +98,7 @@ bool CmdHandler::sendCmd(Cmd cmd) {
         return false;
     // Frames are numbered across the whole process, every command kind and card.
     static unsigned char cmdNO = 0;
-    if (m_printer == PRINTER_PIKE && HeronQuill::StampFrameNo(cmd, cmdNO))
+    if (m_frames == FrameFormat::Extended && HeronQuill::StampFrameNo(cmd, cmdNO))
         ++cmdNO;
     return sendData(cmd.Data(), cmd.GetLen());
 }
