@@ -14,8 +14,8 @@ const char* const kEraseMasks[] = {
 
 }  // namespace
 
-RbnRW::RbnRW(JobInfo const& info, xImage* page)
-    : RbnType(info, page), m_width(info.Printer() == PRINTER_HYDRA ? 656 : 648) {}
+RbnRW::RbnRW(JobInfo const& info, std::unique_ptr<xImage> page)
+    : RbnType(info, std::move(page)), m_width(static_cast<int>(RewritableWidth())) {}
 
 bool RbnRW::CreatePage() {
     const int halftone = m_jobInfo.Halftone();
