@@ -57,6 +57,14 @@ void FillPanel(SpecialPanel const& panel, xImage& bitmap) {
     }
 }
 
+size_t PanelCount(RibbonRow const& row) {
+    size_t count = 0;
+    while (count < kMaxSpecialPanels && row.panels[count].panel != nullptr) {
+        ++count;
+    }
+    return count;
+}
+
 void LogIfAny(const char* text) {
     if (text != nullptr) {
         LOGD("%s", text);
@@ -66,7 +74,10 @@ void LogIfAny(const char* text) {
 }  // namespace
 
 PanelRibbon::PanelRibbon(JobInfo const& info, std::unique_ptr<xImage> page, RibbonRow const& row)
-    : RbnType(info, std::move(page)), m_row(row) {
+    : RbnType(info, std::move(page)),
+      m_row(row),
+      m_panelCount(PanelCount(row)),
+      m_panels(std::make_unique<xImage[]>(m_panelCount)) {
     if (m_row.marksSplit && m_jobInfo.IsNeedSplit()) {
         m_printType = PRINT_TYPE_SPLIT;
     }
@@ -98,7 +109,7 @@ bool PanelRibbon::CreatePage() {
 }
 
 bool PanelRibbon::CombiMask(xImage*) {
-    for (int i = 0; i < kMaxSpecialPanels && m_row.panels[i].panel != nullptr; ++i) {
+    for (size_t i = 0; i < m_panelCount; ++i) {
         const PanelUse& use = m_row.panels[i];
         if (use.panel->rule == PanelRule::kShaped) {
             BuildShaped(use, m_panels[i]);
@@ -169,12 +180,11 @@ bool PanelRibbon::Send(const char* order) {
 }
 
 bool PanelRibbon::PrintSpecial(char letter) {
-    int index = 0;
-    while (index < kMaxSpecialPanels && m_row.panels[index].panel != nullptr &&
-           m_row.panels[index].panel->letter != letter) {
+    size_t index = 0;
+    while (index < m_panelCount && m_row.panels[index].panel->letter != letter) {
         ++index;
     }
-    if (index == kMaxSpecialPanels || m_row.panels[index].panel == nullptr) {
+    if (index == m_panelCount) {
         LOGE("Ribbon %d has no panel %c", m_row.ribbon, letter);
         return false;
     }
@@ -216,7 +226,7 @@ void PanelRibbon::BuildShaped(PanelUse const& use, xImage& bitmap) {
     LogIfAny(use.loadedLog);
 }
 
-bool PanelRibbon::BuildInterval(PanelUse const& use, int index) {
+bool PanelRibbon::BuildInterval(PanelUse const& use, size_t index) {
     const SpecialPanel& panel = *use.panel;
     const std::string path = MaskPath(panel);
     xImage mask;
@@ -238,7 +248,7 @@ bool PanelRibbon::BuildInterval(PanelUse const& use, int index) {
     }
     FillPanel(panel, m_panels[index]);
     m_panels[index].CombiMask(&panelMask, MASK_VALID_BLACK, 0, 0);
-    for (int i = 0; i < index; ++i) {
+    for (size_t i = 0; i < index; ++i) {
         m_panels[i].CombiMask(&panelMask, MASK_VALID_WHITE, 0, 0);
     }
     return true;

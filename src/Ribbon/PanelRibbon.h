@@ -40,8 +40,10 @@ private:
     void BuildShaped(PanelUse const& use, xImage& bitmap);
     // Whitens the page outside the mask's white area and builds the interval panel; without
     // a mask the panel stays unbuilt and the side cannot be printed (FailureReason()).
-    bool BuildInterval(PanelUse const& use, int index);
+    bool BuildInterval(PanelUse const& use, size_t index);
 
     const RibbonRow& m_row;
-    xImage m_panels[kMaxSpecialPanels];
+    // One bitmap for each special panel of the row.
+    size_t m_panelCount;
+    std::unique_ptr<xImage[]> m_panels;
 };

@@ -48,6 +48,9 @@ RbnType::RbnType(JobInfo const& info, std::unique_ptr<xImage> page)
 
 RbnType::~RbnType() {
     LOGD("Delete xImage instance in ribbon type.");
+    // The page is freed before the planes: freed last, it let the heap shrink between jobs run
+    // in one process, and each job then paid for fresh pages.
+    m_pxImage.reset();
 }
 
 bool RbnType::CombiMask(xImage*) {
