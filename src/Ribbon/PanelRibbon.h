@@ -37,6 +37,8 @@ private:
     // The side's mask of `panel`, loaded and formatted to the panel's own size (pages of other
     // sizes, such as 300 dpi ones, still shape it).
     bool LoadPanelMask(SpecialPanel const& panel, xImage& mask);
+    // `bitmap` at the panel's size and level, kept only under the mask's black area; full
+    // when the mask does not load.
     void BuildShaped(PanelUse const& use, xImage& bitmap);
     // Whitens the page outside the mask's white area and builds the interval panel; without
     // a mask the panel stays unbuilt and the side cannot be printed (FailureReason()).
