@@ -11,19 +11,15 @@
 #include <vector>
 
 #include "Command/CmdHandler.h"
-#include "Image/ximage.h"
-#include "Job/JobInfo.h"
-#include "Job/PageSpool.h"
-#include "Printer/CardPrinter.h"
-#include "Render/Render.h"
-#include "Status/StatusHandler.h"
+#include "Engine/Engine.h"
+#include "Job/JobNotices.h"
 
 // Big-endian value of the first n bytes of p; n of 0 gives 0, more than 4 reads 4.
 uint32_t ByteToUint(const unsigned char* p, int n);
 // Frees *p when set and nulls it.
 void freeMem(unsigned char** p);
 
-// The spooler's view of the job: WARNING:, INFO: and STATE: lines on stderr. Reasons still
+// The spooler's view of the job: WARNING:, INFO:, STATE: and PAGE: lines on stderr. Reasons still
 // set when the job ends are cleared, so nothing outlives the job.
 class SpoolerNotices : public JobNotices {
 public:
@@ -31,11 +27,14 @@ public:
     void Warning(const std::string& text) override;
     void Info(const std::string& text) override;
     void Reason(const std::string& keyword, bool set) override;
+    void Printed(int page) override;
 
 private:
     std::set<std::string> m_reasons;
 };
 
+// The CUPS front end of the engine: the job's arguments, its queue's PPD and options, the
+// raster stream, and what the spooler reads on standard error.
 class RasterProc {
 public:
     using PauseFn = void (*)();
@@ -71,47 +70,16 @@ private:
     bool OpenPageStream();
     bool GetPPD();
     void InitializeSetting(char* options);
-    // Every copy of the job, in the order the collate setting asks for.
+    // Feeds the engine the stream's pages, then ends the job.
     bool PrintJob();
-    // One page through StartPage, PageProc and EndPage; its pixels are read on first use.
-    bool PrintPage(RasterPageData& page);
-    // The card of `pages` (one or two pages) again, for the uncollated copies after the first.
-    bool RepeatCard(std::vector<RasterPageData>& pages);
-    // Prints a card still waiting for its back, front-only; true when there was none.
-    bool FinishCard();
-    bool StartPage(int number);
-    bool PageProc(RasterPageData& page);
-    bool EndPage();
     void EndDoc();
-    void LogPageHeader();
     // Reads the next page header; a stream that breaks off inside one is logged.
     bool ReadHeader(cups_page_header2_t& header, int pagesRead);
-    // Pages no card could be made of are refused before anything is allocated for them.
-    bool CheckPageSize();
-    // Sends what is buffered to the printer; the job fails when it cannot be written.
-    bool FlushOutput();
     static ssize_t ReadStream(void* ctx, unsigned char* buf, size_t bytes);
-    bool ReadPixels(RasterPageData& page);
-    std::unique_ptr<xImage> CreatePageImage(RasterPageData& page);
-    // Model tables of the card sequencers and the page renderers; null for an unknown model.
-    std::unique_ptr<CardPrinter> CreatePrinter();
-    std::unique_ptr<Render> CreateRender();
-    // CUPS page accounting of a printed card whose front is page `front`: one impression per
-    // side. A two-sided job's card without a back page counts its blank back too, so that
-    // CUPS, which takes half the impressions of a two-sided job as its sheets, counts one
-    // sheet per card.
-    void ReportCard(int front);
     // Warns of job options whose value the queue's PPD does not offer.
     void WarnUnknownChoices(int count, cups_option_t* list);
-    bool Canceled() const { return *s_Cancel != 0; }
-    // Ends the job after a failed step; the flag may already be set by SIGTERM.
-    void CancelAfterFailure();
     // Keeps the first reason a job failed for; it is reported once, at the end of the job.
     void Fail(const std::string& reason);
-    // Why the card of `page` failed: the link's fault when it had one.
-    std::string CardFailure(int page);
-    // Waits for a printer that can take a card; a printer that cannot be read fails the job.
-    bool WaitForPrinter();
 
     static int* s_Cancel;
     static RasterProc* s_instance;
@@ -121,18 +89,11 @@ private:
     // Bytes libcups has read from m_fd so far.
     uint64_t m_streamBytes = 0;
     cups_raster_t* m_pRaster = nullptr;
-    cups_page_header2_t m_header = {};
     ppd_file_t* m_pPPD = nullptr;
-    int m_pageCount = 0;
-    int m_copies = 1;
     SpoolerNotices m_notices;
-    JobInfo m_jobInfo;
-    StatusHandler m_statusHandler;
-    // The sequencer of the card being built; null between cards.
-    std::unique_ptr<CardPrinter> m_pPrinter;
     int m_argc;
     char** m_argv;
     std::unique_ptr<CmdHandler> m_pCmdHandler;
+    std::unique_ptr<Engine> m_engine;
     std::string m_failure;
-    bool m_canceledByFailure = false;
 };

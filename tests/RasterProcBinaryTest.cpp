@@ -204,7 +204,8 @@ TEST_F(RasterProcBinary, SigtermDuringAPageReadIsACancelNotAFailure) {
     // The header and a part of the pixels; the stream ends once the filter is cancelled.
     run.input = stream.substr(0, stream.size() / 2);
     run.holdInputUntilTerm = true;
-    run.termAfterLog = "PageProc method in.";
+    // The sequencer is made just before the page's pixels are read.
+    run.termAfterLog = "Create printer :";
     FilterResult r = run.Run();
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");

@@ -118,6 +118,10 @@ std::string CmdHandler::TakeLinkFailure() {
     return why;
 }
 
+bool CmdHandler::FlushOutput() {
+    return !m_toStdout || (std::fflush(stdout) == 0 && !std::ferror(stdout));
+}
+
 bool CmdHandler::flush() {
     if (!m_toStdout || std::fflush(stdout) == 0)
         return true;

@@ -43,6 +43,9 @@ public:
     // Status request, then its reply of `len` bytes into `buf`, as recvData reads it.
     bool GetStatus(unsigned char* buf, unsigned long& len);
 
+    // Pushes out what is buffered for the printer; false (errno set) when it cannot be written.
+    bool FlushOutput();
+
     // The first link failure since the last call, as a sentence for the job's ERROR line
     // (lost link, no reply, a reply cut short); empty when there was none. Clears it.
     std::string TakeLinkFailure();

@@ -1,5 +1,6 @@
 // What a job tells the spooler's view of it besides the log: warnings the job shows, why it
-// waits, and the printer's state reasons. The engine reports; the front end decides how.
+// waits, the printer's state reasons and the sides printed. The engine reports; the front end
+// decides how.
 #pragma once
 
 #include <string>
@@ -13,6 +14,8 @@ public:
     virtual void Info(const std::string& text) = 0;
     // Sets or clears one printer-state-reasons keyword (e.g. "media-empty-report").
     virtual void Reason(const std::string& keyword, bool set) = 0;
+    // One side of the document's page `page` is on a card (the spooler's page accounting).
+    virtual void Printed(int page) = 0;
 };
 
 // Drops everything: for callers that show nothing.
@@ -21,4 +24,5 @@ public:
     void Warning(const std::string&) override {}
     void Info(const std::string&) override {}
     void Reason(const std::string&, bool) override {}
+    void Printed(int) override {}
 };

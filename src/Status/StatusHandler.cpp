@@ -41,8 +41,6 @@ std::string Word(const char* what, unsigned int word) {
 
 }  // namespace
 
-int* StatusHandler::s_Cancel = nullptr;
-
 StatusHandler::StatusHandler()
     : m_recvBuf(), m_status(), m_pCmdHandler(nullptr), m_pNotices(&g_silent), m_pause([] {
           sleep(1);

@@ -20,12 +20,11 @@ public:
     static constexpr const char* kErrorReason = "com.zavren.printer-error-warning";
     static constexpr const char* kFullReason = "com.zavren.printer-full-warning";
 
-    // The process's cancel flag (non-zero: cancelled); null reads as not cancelled.
-    static int* s_Cancel;
-
     StatusHandler();
 
     void SetCmdHandler(CmdHandler* handler) { m_pCmdHandler = handler; }
+    // The job's cancel flag (non-zero: cancelled); null reads as not cancelled.
+    void SetCancel(const int* cancel) { m_cancel = cancel; }
     // Where the waiting is shown; null shows nothing.
     void SetNotices(JobNotices* notices);
     // The pause between polls; one second unless a test shortens it.
@@ -59,7 +58,7 @@ public:
 private:
     enum class Reply { Valid, Malformed, Missing };
 
-    bool Cancelled() const { return s_Cancel && *s_Cancel; }
+    bool Cancelled() const { return m_cancel != nullptr && *m_cancel; }
     Reply Read();
     // Shows what keeps the printer from taking a card; true when nothing does.
     bool ShowReadiness();
@@ -68,6 +67,7 @@ private:
     unsigned char m_status[kLen];
     CmdHandler* m_pCmdHandler;
     JobNotices* m_pNotices;
+    const int* m_cancel = nullptr;
     std::function<void()> m_pause;
     std::string m_failure;
     // The waiting text last shown; empty while the queue is not told of a wait.

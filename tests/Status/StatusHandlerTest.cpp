@@ -36,6 +36,7 @@ public:
             set_.erase(keyword);
         lines.push_back((set ? "+" : "-") + keyword);
     }
+    void Printed(int) override {}
 
     std::vector<std::string> lines;
     std::set<std::string> set_;
@@ -44,7 +45,7 @@ public:
 class StatusHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StatusHandler::s_Cancel = &m_cancel;
+        m_status.SetCancel(&m_cancel);
         m_status.SetCmdHandler(m_transport);
         m_status.SetNotices(&m_notices);
         m_status.SetPause([this] {
@@ -53,7 +54,6 @@ protected:
                 m_cancel = 1;
         });
     }
-    void TearDown() override { StatusHandler::s_Cancel = nullptr; }
 
     int m_cancel = 0;
     int m_pauses = 0;
@@ -236,7 +236,6 @@ TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
         {"garbage twice, then sound", ReplyFault::Garbage, 2, "", 4},
     };
     int cancel = 0;
-    StatusHandler::s_Cancel = &cancel;
     for (const auto& c : cases) {
         PrinterScript script;
         // Busy, then ready, by turns: a poll that read an earlier reply would not see them
@@ -249,6 +248,7 @@ TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
         LinkedPrinter link(PRINTER_VELA, script, std::chrono::milliseconds(1000));
         StatusHandler status;
         status.SetCmdHandler(&link.Handler());
+        status.SetCancel(&cancel);
         int polls = 0;
         cancel = 0;
         // Bounds a check that would poll for ever.
@@ -262,7 +262,6 @@ TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
         const int requests = c.polls + (c.failure.empty() ? 2 : 0);
         EXPECT_EQ(link.Finish().StatusRequests(), static_cast<size_t>(requests)) << c.what;
     }
-    StatusHandler::s_Cancel = nullptr;
 }
 
 }  // namespace
