@@ -97,13 +97,6 @@ uint32_t ByteToUint(const unsigned char* p, int n) {
     return value;
 }
 
-void freeMem(unsigned char** p) {
-    if (*p != nullptr) {
-        free(*p);
-        *p = nullptr;
-    }
-}
-
 void RasterProc::SetPause(PauseFn pause) {
     s_pause = pause != nullptr ? pause : SleepOneSecond;
 }
@@ -119,13 +112,13 @@ void RasterProc::SetWriter(CmdHandler::Writer writer) {
 RasterProc* RasterProc::CreateInstance(int argc, char** argv, int* cancel) {
     if (s_instance == nullptr) {
         s_Cancel = cancel;
-        StatusHandler::s_Cancel = cancel;
         s_instance = new (std::nothrow) RasterProc(argc, argv);
     }
     return s_instance;
 }
 
-RasterProc::RasterProc(int argc, char** argv) : m_argc(argc), m_argv(argv) {
+RasterProc::RasterProc(int argc, char** argv)
+    : m_statusHandler(s_Cancel), m_argc(argc), m_argv(argv) {
     mode_t oldMask = umask(022);
     zvlog::Manager& log = zvlog::Manager::Instance();
     log.Configure(0, g_logFolder, "cp", BusyLogName(argc, argv));
@@ -285,7 +278,7 @@ bool RasterProc::FinishCard() {
     else
         Fail(CardFailure(m_jobInfo.CurrentPage()));
     m_pPrinter.reset();
-    if (m_jobInfo.Bidirection() && !WaitForPrinter())
+    if (!WaitForPrinter())
         ok = false;
     return ok;
 }
@@ -301,6 +294,7 @@ bool RasterProc::StartDoc() {
     m_jobInfo.SetNotices(&m_notices);
     m_pCmdHandler.reset(g_writer ? new CmdHandler(m_jobInfo.Printer(), g_writer)
                                  : new CmdHandler(m_jobInfo.Printer()));
+    m_pCmdHandler->AwaitReplies(m_jobInfo.Bidirection());
     m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
     m_statusHandler.SetNotices(&m_notices);
     return true;
@@ -385,7 +379,7 @@ bool RasterProc::StartPage(int number) {
         CancelAfterFailure();
         return false;
     }
-    if (m_pageCount == 1 && m_jobInfo.Bidirection() && !WaitForPrinter())
+    if (m_pageCount == 1 && !WaitForPrinter())
         return false;
     if (m_pPrinter == nullptr) {
         m_pPrinter = CreatePrinter();
@@ -444,7 +438,7 @@ bool RasterProc::EndPage() {
         m_pPrinter.reset();
         LOGD("EndPage Delete printer instance.");
     }
-    if (m_jobInfo.Bidirection() && !Canceled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
+    if (!Canceled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
         return false;
     if (Canceled())
         return false;

@@ -43,8 +43,8 @@ bool SendSpecialPanel(CmdHandler* cmd, JobInfo const& info, int printType,
                       SpecialPanel const& panel, const xImage& bitmap) {
     return cmd->wrColor(panel.name, static_cast<unsigned short>(panel.width),
                         static_cast<unsigned short>(panel.height), 0, info.Ribbon(),
-                        bitmap.GetBits(), bitmap.GetDataSize(), info.Bidirection(),
-                        static_cast<print_type_e>(printType), PRINT_SIDE_DEFAULT);
+                        bitmap.GetBits(), bitmap.GetDataSize(),
+                        static_cast<print_type_e>(printType));
 }
 
 RbnYMCFK::RbnYMCFK(JobInfo const& info, xImage* page) : RbnYMCK(info, page) {}

@@ -39,8 +39,7 @@ bool RbnYMCKO::PrintO() {
         return true;
     }
     if (!m_pCmdHandler->wrSetO(0, 0, static_cast<unsigned short>(kOverlay.width),
-                               static_cast<unsigned short>(kOverlay.height), DPI_MODE_300,
-                               m_jobInfo.Bidirection())) {
+                               static_cast<unsigned short>(kOverlay.height), DPI_MODE_300)) {
         return false;
     }
     return SendSpecialPanel(m_pCmdHandler, m_jobInfo, m_printType, kOverlay, m_imgO);

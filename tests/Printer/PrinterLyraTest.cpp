@@ -11,7 +11,6 @@ const Tokens_t kCard = {
     "RWPrintSpeed", "RWErasingTemperature", "RWSerialStart", "RWSetCardSurface",   "Panel:F",
     "RWCardOut"};
 
-// A side built without replies: what is checked is that the sequencer awaits none.
 FakeRbn* Side(const std::string& name = "F") {
     static TestJob plain(121, {});
     return new FakeRbn(plain.Info(), name);
@@ -20,6 +19,8 @@ FakeRbn* Side(const std::string& name = "F") {
 TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
     TestJob tj(121, {{"Bidi", 1}, {"PrintTemp", 12}, {"Speed", 7}, {"ErasingTemp", 3}});
     const JobInfo& job = tj.Info();
+    // The sequencer sends only commands that have no reply, whatever the transport awaits;
+    // the stand-in side would await one, so the transport here awaits none.
     RecordingTransport t(job.Printer());  // no reply is queued
     Open<PrinterLyra> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);

@@ -44,7 +44,7 @@ public:
 class StatusHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StatusHandler::s_Cancel = &m_cancel;
+        m_transport->AwaitReplies(true);
         m_status.SetCmdHandler(m_transport);
         m_status.SetNotices(&m_notices);
         m_status.SetPause([this] {
@@ -53,14 +53,13 @@ protected:
                 m_cancel = 1;
         });
     }
-    void TearDown() override { StatusHandler::s_Cancel = nullptr; }
 
     int m_cancel = 0;
     int m_pauses = 0;
     bool m_cancelInPause = false;
     RecordingTransport m_transport{PRINTER_VELA, std::chrono::milliseconds(20)};
     RecordingNotices m_notices;
-    StatusHandler m_status;
+    StatusHandler m_status{&m_cancel};
 };
 
 TEST_F(StatusHandlerTest, CheckWaitsUntilNoErrorNotBusyAndRoomForMoreThanOneCard) {
@@ -236,7 +235,6 @@ TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
         {"garbage twice, then sound", ReplyFault::Garbage, 2, "", 4},
     };
     int cancel = 0;
-    StatusHandler::s_Cancel = &cancel;
     for (const auto& c : cases) {
         PrinterScript script;
         // Busy, then ready, by turns: a poll that read an earlier reply would not see them
@@ -247,7 +245,8 @@ TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
         script.fault = c.fault;
         script.faultyReplies = c.faultyReplies;
         LinkedPrinter link(PRINTER_VELA, script, std::chrono::milliseconds(1000));
-        StatusHandler status;
+        StatusHandler status(&cancel);
+        link.Handler().AwaitReplies(true);
         status.SetCmdHandler(&link.Handler());
         int polls = 0;
         cancel = 0;
@@ -262,7 +261,6 @@ TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
         const int requests = c.polls + (c.failure.empty() ? 2 : 0);
         EXPECT_EQ(link.Finish().StatusRequests(), static_cast<size_t>(requests)) << c.what;
     }
-    StatusHandler::s_Cancel = nullptr;
 }
 
 }  // namespace
