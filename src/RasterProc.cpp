@@ -177,7 +177,8 @@ bool RasterProc::WaitForPrinter() {
 
 bool RasterProc::Process() {
     bool ok = StartDoc() && !Canceled() && PrintJob();
-    EndDoc();
+    if (!EndDoc())
+        ok = false;
     LOGD("EndDoc out and finish job");
     // A job the spooler cancelled did not fail, whatever its last step ran into: the spooler
     // stops the filter feeding us too, so a page read usually breaks off as well.
@@ -446,10 +447,10 @@ bool RasterProc::EndPage() {
     return true;
 }
 
-void RasterProc::EndDoc() {
+bool RasterProc::EndDoc() {
     LOGD("EndDoc method in.");
     // A duplex job with an odd number of pages leaves its last card waiting for a back.
-    FinishCard();
+    bool ok = FinishCard();
     if (m_pPPD != nullptr) {
         ppdClose(m_pPPD);
         m_pPPD = nullptr;
@@ -468,6 +469,7 @@ void RasterProc::EndDoc() {
         if (!Canceled())
             Fail("No pages were found.");
     }
+    return ok;
 }
 
 void RasterProc::LogPageHeader() {

@@ -80,7 +80,8 @@ private:
     bool StartPage(int number);
     bool PageProc(RasterPageData& page);
     bool EndPage();
-    void EndDoc();
+    // False when the card still waiting for its back could not be printed.
+    bool EndDoc();
     void LogPageHeader();
     // Reads the next page header; a stream that breaks off inside one is logged.
     bool ReadHeader(cups_page_header2_t& header, int pagesRead);
