@@ -19,9 +19,10 @@ FakeRbn* Side(const std::string& name = "F") {
 TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
     TestJob tj(121, {{"Bidi", 1}, {"PrintTemp", 12}, {"Speed", 7}, {"ErasingTemp", 3}});
     const JobInfo& job = tj.Info();
-    // The sequencer sends only commands that have no reply, whatever the transport awaits;
-    // the stand-in side would await one, so the transport here awaits none.
-    RecordingTransport t(job.Printer());  // no reply is queued
+    RecordingTransport t(job.Printer());
+    t->AwaitReplies(job.Bidirection());
+    // Only the stand-in side's panel awaits a reply: the sequencer's own commands await none.
+    ASSERT_TRUE(t.QueueReplies(1));
     Open<PrinterLyra> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, Side());
