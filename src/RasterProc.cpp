@@ -389,10 +389,10 @@ bool RasterProc::StartPage(int number) {
                  ".");
             return false;
         }
+        m_pPrinter->SetCmdHandler(m_pCmdHandler.get());
     }
     // A sequencer spanning both pages of a duplex card must see the current page.
     m_pPrinter->SetJobInfo(m_jobInfo);
-    m_pPrinter->SetCmdHandler(m_pCmdHandler.get());
     return true;
 }
 
