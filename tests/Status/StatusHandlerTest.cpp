@@ -161,6 +161,16 @@ TEST_F(StatusHandlerTest, CheckFailsWhenTheStatusCannotBeRead) {
     EXPECT_TRUE(log.Has("LOG_ERROR The printer did not answer within 0.02 s."));
 }
 
+// A job that is not bidirectional has no status to wait for: the check neither asks nor
+// pauses, even with a busy reply waiting.
+TEST_F(StatusHandlerTest, LinkWithoutRepliesIsReadyAtOnce) {
+    m_transport->AwaitReplies(false);
+    ASSERT_TRUE(m_transport.QueueReply(Reply(0x4D000101, kOk, kNoWarn, 5)));
+    EXPECT_TRUE(m_status.Check());
+    EXPECT_EQ(m_pauses, 0);
+    EXPECT_TRUE(m_transport.Bytes().empty());
+}
+
 TEST_F(StatusHandlerTest, CancelledCheckSendsNothing) {
     m_cancel = 1;
     EXPECT_FALSE(m_status.Check());
