@@ -11,7 +11,7 @@ public:
     virtual ~Quill() = default;
 
     virtual Cmd MakeGetStatus();
-    // Every card is fed the one way the printers know: feed mode 0.
+    // Always feed mode 0.
     virtual Cmd MakeFeedCard();
     // Area of the colour panels; callers pass a rectangle's left, top, right, bottom.
     virtual Cmd MakeSetYMC(unsigned short x, unsigned short y, unsigned short width,

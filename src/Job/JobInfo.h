@@ -185,7 +185,8 @@ private:
         const char* log;
         Logs logs = Logs::kIndex;
     };
-    // Decoded in this order, with the model between the first two.
+    // Decoded in this order, the model between the first two and the fixed card-type line
+    // between the last two, as the log has always listed them.
     static const Option kSheetOptions[];
     static const Option kPrintOptions[];
     static const Option kCardOptions[];

@@ -84,7 +84,7 @@ bool PrinterHydra::PrintVelaSide(int side, bool split) {
 bool PrinterHydra::PrintRWSide(int side, bool split) {
     // The printer takes the side without its settings' replies, so only the log says so.
     if (!PrintSettings())
-        LOGW("Page %d: the rewritable settings did not all reach the printer",
+        LOGW("Page %d: the rewritable settings were not all confirmed; the side goes out",
              m_jobInfo.CurrentPage());
     return SendSide(*m_pRbnType2[side], side, split);
 }

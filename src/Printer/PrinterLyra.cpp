@@ -27,7 +27,7 @@ bool PrinterLyra::PrintSettings() {
     CmdHandler& cmd = *m_pCmdHandler;
     // The contrast command carries the print temperature; there is no contrast setting.
     const auto temp = static_cast<unsigned char>(m_jobInfo.RWPrtTemp());
-    // Every setting is sent even after one failed, as the printer expects the whole set.
+    // Every setting is still tried after one failed; the card fails if any did.
     bool ok = cmd.wRWCardType(m_jobInfo.RWCardType());
     ok &= cmd.wRWCardInput(m_jobInfo.RWCardInput());
     ok &= cmd.wRWCardOutput(m_jobInfo.RWCardOutput());
