@@ -18,7 +18,7 @@ namespace {
 std::vector<unsigned char> VelaStream(int cards) {
     std::vector<unsigned char> out;
     CmdHandler h(
-        PRINTER_VELA,
+        *FindModel(PRINTER_VELA),
         [&out](const unsigned char* d, size_t n) {
             out.insert(out.end(), d, d + n);
             return n;

@@ -114,7 +114,7 @@ void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
     info.SetPage(1);
     std::vector<unsigned char> raster = RasterCard(setup.width, setup.height);
     size_t sent = 0;
-    CmdHandler transport(info.Printer(), [&sent](const unsigned char*, size_t len) {
+    CmdHandler transport(info.Model(), [&sent](const unsigned char*, size_t len) {
         sent += len;
         return len;
     });

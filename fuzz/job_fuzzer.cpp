@@ -26,7 +26,6 @@
 namespace {
 
 constexpr size_t kOptionBytes = 40;
-const int kModels[] = {120, 121, 122, 123, 240, 241, 350};
 
 struct Option {
     std::string keyword;
@@ -96,9 +95,9 @@ std::string OptionText(const Model& model, const uint8_t* bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (int number : kModels) {
+    for (const ModelInfo& model : kModels) {
         const std::string ppd =
-            std::string(ZAVCP_FUZZ_PPD_DIR) + "/zv" + std::to_string(number) + ".ppd";
+            std::string(ZAVCP_FUZZ_PPD_DIR) + "/zv" + std::to_string(model.number) + ".ppd";
         g_models.push_back(Model{ppd, OptionsOf(ppd)});
     }
     g_config = std::string(ZAVCP_FUZZ_CONFIG_DIR) + "/";

@@ -291,10 +291,18 @@ bool RasterProc::StartDoc() {
         return false;
     InitializeSetting(m_argv[5]);
     m_jobInfo.Initialize(m_pPPD, m_argv[1], m_argv[5]);
+    if (!m_jobInfo.KnownModel()) {
+        const int number = m_pPPD->model_number;
+        LOGE("Unknown printer model %d in the PPD.", number);
+        Fail(number == 0 ? std::string("The PPD names no printer model.")
+                         : "The PPD names printer model " + std::to_string(number) +
+                               ", which this filter does not serve.");
+        return false;
+    }
     m_copies = std::max(1, atoi(m_argv[4]));
     m_jobInfo.SetNotices(&m_notices);
-    m_pCmdHandler.reset(g_writer ? new CmdHandler(m_jobInfo.Printer(), g_writer)
-                                 : new CmdHandler(m_jobInfo.Printer()));
+    m_pCmdHandler.reset(g_writer ? new CmdHandler(m_jobInfo.Model(), g_writer)
+                                 : new CmdHandler(m_jobInfo.Model()));
     m_pCmdHandler->AwaitReplies(m_jobInfo.Bidirection());
     m_statusHandler.SetCmdHandler(m_pCmdHandler.get());
     m_statusHandler.SetNotices(&m_notices);
@@ -568,40 +576,28 @@ std::unique_ptr<Base> Make(const JobInfo& info) {
     return std::make_unique<T>(info);
 }
 
-// The model families: the card sequencer and the page renderer of each model code
-// (`models` repeats its last code where a family has fewer than three).
+// The card sequencer and the page renderer of each model family.
 struct Family {
-    printer_e models[3];
+    ModelFamily family;
     const char* name;
     std::unique_ptr<CardPrinter> (*printer)(const JobInfo&);
     std::unique_ptr<Render> (*render)(const JobInfo&);
 };
 
 const Family kFamilies[] = {
-    {{PRINTER_VELA, PRINTER_MIRA, PRINTER_NOVA},
-     "Vela",
-     Make<PrinterVela, CardPrinter>,
-     Make<RenderVela, Render>},
-    {{PRINTER_LYRA, PRINTER_LYRA, PRINTER_LYRA},
-     "Lyra",
-     Make<PrinterLyra, CardPrinter>,
-     Make<RenderLyra, Render>},
-    {{PRINTER_ORCA, PRINTER_PIKE, PRINTER_PIKE},
-     "Orca",
-     Make<PrinterOrca, CardPrinter>,
-     Make<RenderOrca, Render>},
-    {{PRINTER_HYDRA, PRINTER_HYDRA, PRINTER_HYDRA},
-     "Hydra",
-     Make<PrinterHydra, CardPrinter>,
+    {ModelFamily::DirectToCard, "Vela", Make<PrinterVela, CardPrinter>, Make<RenderVela, Render>},
+    {ModelFamily::Rewritable, "Lyra", Make<PrinterLyra, CardPrinter>, Make<RenderLyra, Render>},
+    {ModelFamily::Retransfer, "Orca", Make<PrinterOrca, CardPrinter>, Make<RenderOrca, Render>},
+    {ModelFamily::ColourRewritable, "Hydra", Make<PrinterHydra, CardPrinter>,
      Make<RenderHydra, Render>},
 };
 
-const Family* FamilyOf(printer_e model) {
+const Family* FamilyOf(const JobInfo& info) {
+    if (!info.KnownModel())
+        return nullptr;
     for (const Family& family : kFamilies) {
-        for (printer_e m : family.models) {
-            if (m == model)
-                return &family;
-        }
+        if (family.family == info.Model().family)
+            return &family;
     }
     return nullptr;
 }
@@ -609,7 +605,7 @@ const Family* FamilyOf(printer_e model) {
 }  // namespace
 
 std::unique_ptr<CardPrinter> RasterProc::CreatePrinter() {
-    const Family* family = FamilyOf(m_jobInfo.Printer());
+    const Family* family = FamilyOf(m_jobInfo);
     if (family == nullptr) {
         LOGE("Create printer failed");
         return nullptr;
@@ -619,7 +615,7 @@ std::unique_ptr<CardPrinter> RasterProc::CreatePrinter() {
 }
 
 std::unique_ptr<Render> RasterProc::CreateRender() {
-    const Family* family = FamilyOf(m_jobInfo.Printer());
+    const Family* family = FamilyOf(m_jobInfo);
     if (family == nullptr) {
         LOGE("Create render failed");
         return nullptr;
@@ -629,8 +625,7 @@ std::unique_ptr<Render> RasterProc::CreateRender() {
 }
 
 void RasterProc::ReportCard(int front) {
-    // Model 121 prints a duplex card from its front page only.
-    int sides = m_jobInfo.IsDuplex() && m_jobInfo.Printer() != PRINTER_LYRA ? 2 : 1;
+    int sides = m_jobInfo.IsDuplex() ? static_cast<int>(m_jobInfo.Model().duplexSides) : 1;
     for (int side = 0; side < sides; ++side)
         fprintf(stderr, "PAGE: %d 1\n", front + side);
 }

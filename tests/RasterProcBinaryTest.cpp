@@ -67,6 +67,10 @@ TEST_F(RasterProcBinary, JobThatCannotStartFailsWithOneErrorLine) {
         const char* logLine;
     };
     std::string onePage = RasterStream({RasterPage()});
+    const std::string unknownModel = kDir + "/unknown.ppd";
+    const std::string noModel = kDir + "/nomodel.ppd";
+    ASSERT_TRUE(WritePpd(unknownModel, 999, {}));
+    ASSERT_TRUE(WritePpd(noModel, 0, {}));
     const Case cases[] = {
         // CUPS always passes 6 or 7 arguments; anything else is not a spooler call.
         {"argc",
@@ -87,6 +91,12 @@ TEST_F(RasterProcBinary, JobThatCannotStartFailsWithOneErrorLine) {
          "cupsRasterOpen failed."},
         {"stream without pages", JobArgs(), true, ppd, RasterStream({}), "No pages were found.",
          "No pages were found."},
+        // Printing as some other model would send it commands it does not take.
+        {"unknown model", JobArgs(), true, unknownModel, onePage,
+         "The PPD names printer model 999, which this filter does not serve.",
+         "Unknown printer model 999 in the PPD."},
+        {"no model", JobArgs(), true, noModel, onePage, "The PPD names no printer model.",
+         "Unknown printer model 0 in the PPD."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,14 +3,15 @@
 # scheduler: cupsfilter runs CUPS's filters and ours from a private server folder. Then
 # zavcp-inspect lists the stream and draws its panels.
 #
-# Usage: demo.sh FILTER PPD DOCUMENT ZAVCP_INSPECT OUTPUT_DIR
+# Usage: demo.sh FILTER PREFILTER PPD DOCUMENT ZAVCP_INSPECT OUTPUT_DIR
 set -eu -o pipefail
 
 FILTER=$1
-PPD=$2
-DOCUMENT=$3
-INSPECT=$4
-OUT=$5
+PREFILTER=$2
+PPD=$3
+DOCUMENT=$4
+INSPECT=$5
+OUT=$6
 LOG=/tmp/zv_log/cp.log
 SERVERBIN=$(cups-config --serverbin)
 
@@ -18,6 +19,7 @@ rm -rf "$OUT"
 mkdir -p "$OUT/cups/bin/filter"
 for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$OUT/cups/bin/filter/"; done
 ln -sf "$FILTER" "$OUT/cups/bin/filter/rastertozavcp"
+ln -sf "$PREFILTER" "$OUT/cups/bin/filter/zavcp-pdforient"
 cat >"$OUT/cups/cups-files.conf" <<EOF
 ServerRoot $OUT/cups
 ServerBin $OUT/cups/bin

@@ -55,14 +55,15 @@ int WaitReadable(long long ms) {
 
 }  // namespace
 
-CmdHandler::CmdHandler(printer_e model) : CmdHandler(model, WriteStdout, kReplyTimeout) {
+CmdHandler::CmdHandler(const ModelInfo& model) : CmdHandler(model, WriteStdout, kReplyTimeout) {
     m_toStdout = true;
 }
 
-CmdHandler::CmdHandler(printer_e model, Writer writer, std::chrono::milliseconds replyTimeout)
-    : m_pEncoder(model == PRINTER_PIKE ? new HeronQuill : new Quill),
-      m_printer(model),
-      m_replyLen(model == PRINTER_PIKE ? 22 : 8),
+CmdHandler::CmdHandler(const ModelInfo& model, Writer writer,
+                       std::chrono::milliseconds replyTimeout)
+    : m_pEncoder(model.frames == FrameFormat::Extended ? new HeronQuill : new Quill),
+      m_frames(model.frames),
+      m_replyLen(model.replyLength),
       m_writer(std::move(writer)),
       m_toStdout(false),
       m_replyTimeout(replyTimeout) {
@@ -95,7 +96,7 @@ bool CmdHandler::sendData(const unsigned char* data, unsigned long len) {
 bool CmdHandler::sendCmd(Cmd cmd) {
     if (cmd.IsEmpty())
         return false;
-    if (m_printer == PRINTER_PIKE && HeronQuill::StampFrameNo(cmd, m_frameNo))
+    if (m_frames == FrameFormat::Extended && HeronQuill::StampFrameNo(cmd, m_frameNo))
         ++m_frameNo;
     return sendData(cmd.Data(), cmd.GetLen());
 }

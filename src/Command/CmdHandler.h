@@ -14,6 +14,7 @@
 #include "Command/CmdTypes.h"
 #include "Command/Quill.h"
 #include "Job/JobInfo.h"
+#include "Model/Model.h"
 
 class CmdHandler {
 public:
@@ -24,9 +25,9 @@ public:
     static constexpr std::chrono::milliseconds kReplyTimeout{15000};
 
     // Writes to standard output, waits 15 s for replies.
-    explicit CmdHandler(printer_e model);
+    explicit CmdHandler(const ModelInfo& model);
     // Same protocol with another sink, which needs no flush, and reply time-out (tests).
-    CmdHandler(printer_e model, Writer writer,
+    CmdHandler(const ModelInfo& model, Writer writer,
                std::chrono::milliseconds replyTimeout = kReplyTimeout);
     ~CmdHandler();
     CmdHandler(const CmdHandler&) = delete;
@@ -115,7 +116,7 @@ private:
     bool sendImageData(const unsigned char (&prefix)[8], const unsigned char* data, int n);
 
     std::unique_ptr<Quill> m_pEncoder;
-    printer_e m_printer;
+    FrameFormat m_frames;
     unsigned long m_replyLen;
     Writer m_writer;
     bool m_toStdout;

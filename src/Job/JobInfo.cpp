@@ -14,35 +14,9 @@
 
 namespace {
 
-struct ModelRow {
-    printer_e model;
-    const char* folder;  // below the configuration root
-    unsigned widthBase;
-    unsigned heightBase;
-    unsigned divisor;  // resolution the bases are given at
-};
-
-const ModelRow kModels[] = {
-    {PRINTER_VELA, "VelaDriver/Filter/", 656, 1016, 300},
-    {PRINTER_LYRA, "LyraDriver/Filter/", 648, 1016, 300},
-    {PRINTER_MIRA, "MiraDriver/Filter/", 656, 1016, 300},
-    {PRINTER_NOVA, "NovaDriver/Filter/", 656, 1016, 300},
-    {PRINTER_ORCA, "OrcaDriver/Filter/", 1324, 2112, 600},
-    {PRINTER_PIKE, "PikeDriver/Filter/", 1324, 2112, 600},
-    {PRINTER_HYDRA, "HydraDriver/Filter/", 656, 1016, 300},
-};
-
 std::string& ConfigRoot() {
     static std::string root = ZAVCP_CONFIG_ROOT;
     return root;
-}
-
-const ModelRow* FindModel(int model) {
-    for (const ModelRow& row : kModels) {
-        if (row.model == model)
-            return &row;
-    }
-    return nullptr;
 }
 
 // The option's value v, or `def` when v is outside 0..max (a missing option gives v = -1,
@@ -54,11 +28,10 @@ int Decode(ppd_file_s* ppd, const char* keyword, int def, unsigned max, int shif
 
 // The model's card size in pixels along `axis` (0 width, 1 height) at `dpi`; resolutions below
 // the model's base one give 0.
-unsigned ModelSize(printer_e model, int axis, unsigned dpi) {
-    const ModelRow* row = FindModel(model);
-    if (row == nullptr)
+unsigned ModelSize(const ModelInfo* model, int axis, unsigned dpi) {
+    if (model == nullptr)
         return 0;
-    return (axis == 0 ? row->widthBase : row->heightBase) * (dpi / row->divisor);
+    return (axis == 0 ? model->cardWidth : model->cardHeight) * (dpi / model->baseDpi);
 }
 
 // The page's resolution across (axis 0) or along (axis 1) the card: a landscape page has
@@ -206,9 +179,10 @@ void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId, const char* options
     DecodeSides(ppd, options);
     DecodeOptions(ppd, std::begin(kSheetOptions), std::end(kSheetOptions));
     int model = ppd != nullptr ? ppd->model_number : 0;
-    m_printer = FindModel(model) != nullptr ? static_cast<printer_e>(model) : PRINTER_VELA;
+    m_model = FindModel(model);
+    m_printer = m_model != nullptr ? static_cast<printer_e>(model) : PRINTER_VELA;
     LOGD("Printer idx:%d, printer:%d", model, m_printer);
-    DecodeResolution(ppd, model);
+    DecodeResolution(ppd);
     DecodeOptions(ppd, std::begin(kPrintOptions), std::end(kPrintOptions));
     // Every card is of the default type.
     LOGD("cardType :0");
@@ -243,34 +217,25 @@ void JobInfo::DecodeSides(ppd_file_s* ppd, const char* options) {
     LOGD("Duplex idx:%d, duplex:%d", own, m_duplex);
 }
 
-void JobInfo::DecodeResolution(ppd_file_s* ppd, int modelNumber) {
-    m_HWResColor[0] = m_HWResColor[1] = 300;
-    m_HWResMono[0] = m_HWResMono[1] = 300;
-    m_dpiModeColor = m_dpiModeMono = DPI_MODE_300;
+void JobInfo::DecodeResolution(ppd_file_s* ppd) {
+    const unsigned dpi = m_model != nullptr ? m_model->baseDpi : 300;
+    m_HWResColor[0] = m_HWResColor[1] = dpi;
+    m_HWResMono[0] = m_HWResMono[1] = dpi;
+    // The mode travels in the area commands; a model without them has none.
+    m_dpiModeColor = m_dpiModeMono =
+        m_model == nullptr || m_model->areaCommands ? DPI_MODE_300 : DPI_MODE_NONE;
     int colorIdx = -1;
     int monoIdx = -1;
-    switch (modelNumber) {
-        case PRINTER_VELA:
-        case PRINTER_MIRA:
-        case PRINTER_HYDRA:
-            m_HWResColor[1] = 300 * Decode(ppd, "ResolutionColor", 1, 2, 0, colorIdx);
-            m_HWResMono[1] = 300 * Decode(ppd, "ResolutionMono", 1, 4, 0, monoIdx);
-            if (m_HWResColor[0] == 300 && m_HWResColor[1] == 600)
-                m_dpiModeColor = DPI_MODE_600;
-            // 900 dpi along has no mode of its own and prints as mode 1.
-            if (m_HWResMono[0] == 300 && m_HWResMono[1] == 600)
-                m_dpiModeMono = DPI_MODE_600;
-            if (m_HWResMono[0] == 300 && m_HWResMono[1] == 1200)
-                m_dpiModeMono = DPI_MODE_1200;
-            break;
-        case PRINTER_ORCA:
-        case PRINTER_PIKE:
-            m_dpiModeColor = m_dpiModeMono = DPI_MODE_NONE;
-            m_HWResColor[0] = m_HWResColor[1] = 600;
-            m_HWResMono[0] = m_HWResMono[1] = 600;
-            break;
-        default:
-            break;
+    if (m_model != nullptr && m_model->selectableDpi) {
+        m_HWResColor[1] = 300 * Decode(ppd, "ResolutionColor", 1, 2, 0, colorIdx);
+        m_HWResMono[1] = 300 * Decode(ppd, "ResolutionMono", 1, 4, 0, monoIdx);
+        if (m_HWResColor[0] == 300 && m_HWResColor[1] == 600)
+            m_dpiModeColor = DPI_MODE_600;
+        // 900 dpi along has no mode of its own and prints as mode 1.
+        if (m_HWResMono[0] == 300 && m_HWResMono[1] == 600)
+            m_dpiModeMono = DPI_MODE_600;
+        if (m_HWResMono[0] == 300 && m_HWResMono[1] == 1200)
+            m_dpiModeMono = DPI_MODE_1200;
     }
     LOGD("dpiModeColor :%d, dpiModeMono: %d", m_dpiModeColor, m_dpiModeMono);
     LOGD("ResolutionColor idx:%d, HWResColor[0]:%d, HWResColor[1]:%d", colorIdx, m_HWResColor[0],
@@ -293,39 +258,37 @@ bool JobInfo::NeedRotate() const {
 }
 
 unsigned JobInfo::StdInputWidth() const {
-    return ModelSize(m_printer, 0, PageDpi(m_pHeader, 0));
+    return ModelSize(m_model, 0, PageDpi(m_pHeader, 0));
 }
 
 unsigned JobInfo::StdInputHeight() const {
-    return ModelSize(m_printer, 1, PageDpi(m_pHeader, 1));
+    return ModelSize(m_model, 1, PageDpi(m_pHeader, 1));
 }
 
 uint64_t JobInfo::CardPixels(int axis, unsigned dpi) const {
-    const ModelRow* row = FindModel(m_printer);
-    if (row == nullptr)
+    if (m_model == nullptr)
         return 0;
-    return uint64_t{axis == 0 ? row->widthBase : row->heightBase} * dpi / row->divisor;
+    return uint64_t{axis == 0 ? m_model->cardWidth : m_model->cardHeight} * dpi / m_model->baseDpi;
 }
 
 unsigned JobInfo::OutputColorWidth() const {
-    return ModelSize(m_printer, 0, m_HWResColor[0]);
+    return ModelSize(m_model, 0, m_HWResColor[0]);
 }
 
 unsigned JobInfo::OutputColorHeight() const {
-    return ModelSize(m_printer, 1, m_HWResColor[1]);
+    return ModelSize(m_model, 1, m_HWResColor[1]);
 }
 
 unsigned JobInfo::OutputMonoWidth() const {
-    return ModelSize(m_printer, 0, m_HWResMono[0]);
+    return ModelSize(m_model, 0, m_HWResMono[0]);
 }
 
 unsigned JobInfo::OutputMonoHeight() const {
-    return ModelSize(m_printer, 1, m_HWResMono[1]);
+    return ModelSize(m_model, 1, m_HWResMono[1]);
 }
 
 std::string JobInfo::ConfigFolder() const {
-    const ModelRow* row = FindModel(m_printer);
-    return row != nullptr ? ConfigRoot() + row->folder : std::string();
+    return m_model != nullptr ? ConfigRoot() + m_model->folder : std::string();
 }
 
 void JobInfo::SetConfigRoot(const std::string& root) {

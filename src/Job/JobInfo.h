@@ -9,6 +9,7 @@
 
 #include "Command/CmdTypes.h"
 #include "Job/JobNotices.h"
+#include "Model/Model.h"
 
 enum printer_e {
     PRINTER_VELA = 120,
@@ -114,6 +115,10 @@ public:
     bool NeedRotate() const;
 
     printer_e Printer() const { return m_printer; }
+    // False when the PPD names a model number no row describes: the job must not go on.
+    bool KnownModel() const { return m_model != nullptr; }
+    // The model's row; only for a known model.
+    const ModelInfo& Model() const { return *m_model; }
     rbn_type_e Ribbon() const { return m_rbnType; }
     bool IsNeedSplit() const { return m_split; }
     int TwiceTransfer() const { return m_twiceTransfer; }
@@ -192,7 +197,7 @@ private:
     static const Option kCardOptions[];
 
     void DecodeOptions(ppd_file_s* ppd, const Option* begin, const Option* end);
-    void DecodeResolution(ppd_file_s* ppd, int modelNumber);
+    void DecodeResolution(ppd_file_s* ppd);
     void DecodeSides(ppd_file_s* ppd, const char* options);
 
     static SilentNotices s_silent;
@@ -204,6 +209,7 @@ private:
     bool m_collate = true;
     int m_rotate = 0;
     printer_e m_printer = PRINTER_VELA;
+    const ModelInfo* m_model = FindModel(PRINTER_VELA);
     dpi_mode_e m_dpiModeColor = DPI_MODE_300;
     dpi_mode_e m_dpiModeMono = DPI_MODE_300;
     int m_HWResColor[2] = {300, 300};

@@ -84,7 +84,7 @@ void CardPrinter::SetCmdHandler(CmdHandler* handler) {
 }
 
 RbnType* CardPrinter::CreateRibbon(xImage* page) {
-    if (m_jobInfo.Printer() == PRINTER_LYRA) {
+    if (!m_jobInfo.Model().colour) {
         LOGD("Create ribbon rw");
         return new RbnRW(m_jobInfo, page);
     }

@@ -2,6 +2,7 @@
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
+#include "Model/Orientation.h"
 #include "Ribbon/RbnRW.h"
 #include "Ribbon/RbnRW2.h"
 
@@ -38,14 +39,15 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     const std::string path = m_jobInfo.ConfigFolder() + RbnRW::GetEraseMask(m_jobInfo.RWErasing());
     RbnRW2::LoadAndFormatMask(path, &mask, page->GetWidth(), page->GetHeight(),
                               m_jobInfo.HydraHorOffsetOfErasable(),
-                              m_jobInfo.HydraVerOffsetOfErasable());
+                              m_jobInfo.HydraVerOffsetOfErasable(), PageRows(m_jobInfo.Model()));
     const bool hadContent = HoldsContent(*page);
     if (!page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.HydraMarginOfNonErasable(), 255)) {
         m_failure = "the erase mask " + path + " cannot be applied to the page";
         LOGE("%s", m_failure.c_str());
         return false;
     }
-    page->FlipVertical();
+    // The colour panels are stored in their own row order.
+    Reorder(*page, PageRows(m_jobInfo.Model()), m_jobInfo.Model().colourRows);
 
     std::unique_ptr<RbnType> colour(CreateRibbon(page));
     if (!colour)

@@ -1,6 +1,7 @@
 #include "Render/Render.h"
 
 #include "Log/Logger.h"
+#include "Model/Orientation.h"
 
 Render::Render(const JobInfo& info) : m_jobInfo(info) {
     m_stdHeight = m_jobInfo.StdInputHeight();
@@ -16,9 +17,7 @@ void Render::RenderPage(xImage* image) {
     // The raster is red, green, blue; every image operation expects blue first.
     m_pxImage->ConvertRgbAndBgr();
     SetColorStyle();
-    ToVertical();
-    FormatInputSize();
-    Rotate180();
+    OrientPage();
 }
 
 // Runs before the page is turned and centred so the canvas margins stay white.
@@ -41,16 +40,6 @@ void Render::SetColorStyle() {
     }
 }
 
-void Render::ToVertical() {
-    const unsigned width = m_pxImage->GetWidth();
-    const unsigned height = m_pxImage->GetHeight();
-    if (width > height) {
-        LOGD("Image width(%d) > height(%d), need to rotate", static_cast<int>(width),
-             static_cast<int>(height));
-        m_pxImage->Rotate(-90);
-    }
-}
-
 void Render::FormatInputSize() {
     const int width = static_cast<int>(m_pxImage->GetWidth());
     const int height = static_cast<int>(m_pxImage->GetHeight());
@@ -61,9 +50,17 @@ void Render::FormatInputSize() {
     m_pxImage->CenFormat(m_stdWidth, m_stdHeight);
 }
 
-void Render::Rotate180() {
-    if (m_jobInfo.NeedRotate()) {
-        LOGD("Side: %d, page: %d, Rotate 180 degree", m_jobInfo.Side(), m_jobInfo.CurrentPage());
-        m_pxImage->Rotate(180);
-    }
+void Render::OrientPage() {
+    const JobInfo& job = m_jobInfo;
+    const Orientation how{RowOrder::TopFirst, PageRows(job.Model()), job.NeedRotate()};
+    Orient(
+        *m_pxImage, how, [this](xImage&) { FormatInputSize(); },
+        [&job](OrientStep step, const xImage& image) {
+            if (step == OrientStep::QuarterTurn) {
+                LOGD("Image width(%d) > height(%d), need to rotate",
+                     static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()));
+            } else if (step == OrientStep::HalfTurn) {
+                LOGD("Side: %d, page: %d, Rotate 180 degree", job.Side(), job.CurrentPage());
+            }
+        });
 }

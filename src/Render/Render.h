@@ -22,7 +22,7 @@ protected:
 
 private:
     void SetColorStyle();
-    void ToVertical();
+    // Upright, at the standard size, turned as the side asks, in the model's row order.
+    void OrientPage();
     void FormatInputSize();
-    void Rotate180();
 };

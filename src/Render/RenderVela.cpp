@@ -7,8 +7,8 @@ void RenderVela::RenderPage(xImage* image) {
     if (image == nullptr) {
         return;
     }
+    // These heads print the card from its last raster line: the model's row order, which the
+    // base has put the page in.
     Render::RenderPage(image);
-    // These heads print the card from its last raster line.
     LOGD("Printer is Vela, need to filp vertical");
-    image->FlipVertical();
 }

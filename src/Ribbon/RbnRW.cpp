@@ -4,6 +4,7 @@
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
+#include "Model/Orientation.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ const char* const kEraseMasks[] = {
 }  // namespace
 
 RbnRW::RbnRW(JobInfo const& info, xImage* page)
-    : RbnType(info, page), m_width(info.Printer() == PRINTER_HYDRA ? 656 : 648) {}
+    : RbnType(info, page), m_width(static_cast<int>(info.Model().rewritableWidth)) {}
 
 bool RbnRW::CreatePage() {
     const int halftone = m_jobInfo.Halftone();
@@ -63,13 +64,10 @@ bool RbnRW::FormatEraseMask(const std::string& path) {
         }
         std::fill_n(m_imgErase.GetBits(), m_imgErase.GetDataSize(), 0xFF);
     }
-    if (m_imgErase.GetWidth() > m_imgErase.GetHeight()) {
-        m_imgErase.Rotate(-90);
-    }
-    m_imgErase.FlipVertical();
+    Orient(m_imgErase, {RowOrder::BottomFirst, m_jobInfo.Model().rewritableRows, false, true},
+           [&](xImage& mask) { mask.Resample(width, kHeight, IM_BOX); });
     // Only a one-bit mask of the bitmap's size is sent as it is: anything else, an exact-size
     // grey mask included, is brought to one bit, or the erase data would not be one bitmap.
-    m_imgErase.Resample(width, kHeight, IM_BOX);
     return m_imgErase.Thresdhold(kMaskThreshold);
 }
 

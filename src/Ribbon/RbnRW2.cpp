@@ -2,6 +2,7 @@
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
+#include "Model/Orientation.h"
 
 bool RbnRW2::PrintImage() {
     LOGD("Print RW2 image function");
@@ -21,7 +22,8 @@ bool RbnRW2::CreateEraseMask() {
     const std::string path = m_jobInfo.ConfigFolder() + GetEraseMask(m_jobInfo.RWErasing());
     LOGD("EraseMask is %s", path.c_str());
     LoadAndFormatMask(path, &m_imgErase, static_cast<unsigned>(m_width), kHeight,
-                      m_jobInfo.HydraHorOffsetOfErasable(), m_jobInfo.HydraVerOffsetOfErasable());
+                      m_jobInfo.HydraHorOffsetOfErasable(), m_jobInfo.HydraVerOffsetOfErasable(),
+                      m_jobInfo.Model().rewritableRows);
     const unsigned char white = m_imgErase.GetColorType() == 1 ? 255 : 0;
     m_imgErase.EnlargeWhite(m_jobInfo.HydraMarginOfErasable(), white);
     m_imgErase.Thresdhold(kMaskThreshold);
@@ -29,7 +31,7 @@ bool RbnRW2::CreateEraseMask() {
 }
 
 bool RbnRW2::LoadAndFormatMask(const std::string& path, xImage* image, unsigned width,
-                               unsigned height, int xOffset, int yOffset) {
+                               unsigned height, int xOffset, int yOffset, RowOrder rows) {
     if (image == nullptr) {
         return false;
     }
@@ -43,10 +45,7 @@ bool RbnRW2::LoadAndFormatMask(const std::string& path, xImage* image, unsigned 
     if (xOffset != 0 || yOffset != 0) {
         image->Offset(xOffset, yOffset);
     }
-    if (image->GetWidth() > image->GetHeight()) {
-        image->Rotate(-90);
-    }
-    image->FlipVertical();
-    image->Resample(width, height, IM_BOX);
+    Orient(*image, {RowOrder::BottomFirst, rows, false, true},
+           [&](xImage& mask) { mask.Resample(width, height, IM_BOX); });
     return true;
 }

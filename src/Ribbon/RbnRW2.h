@@ -15,8 +15,8 @@ public:
     bool CreateEraseMask() override;
 
     // Loads the mask at `path` into `image` (all black, 8 bits, when it does not load), grey,
-    // shifted by the offsets, upright, in the page's row order and scaled to `width` x
+    // shifted by the offsets, upright, in the row order `rows` and scaled to `width` x
     // `height`. False only for a null image.
     static bool LoadAndFormatMask(const std::string& path, xImage* image, unsigned width,
-                                  unsigned height, int xOffset, int yOffset);
+                                  unsigned height, int xOffset, int yOffset, RowOrder rows);
 };

@@ -4,6 +4,7 @@
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
+#include "Model/Orientation.h"
 
 namespace {
 
@@ -155,14 +156,12 @@ bool RbnType::ExtractK(const char* maskPath) {
     }
     const black_tolerance_t tolerance = ToleranceFor(m_jobInfo.BlackExtraction());
     xImage mask;
-    if (!GetFormatMask(maskPath, mask)) {
+    if (!mask.Load(maskPath, CXIMAGE_FORMAT_BMP)) {
         LOGD("Load kValid bitmap failed");
         return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
     }
     // The page was turned by the renderer; its black area must turn with it.
-    if (m_jobInfo.NeedRotate()) {
-        mask.Rotate(180);
-    }
+    FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(), m_jobInfo.NeedRotate());
     return m_pxImage->ExtractBlack(&mask, &m_imgK, tolerance);
 }
 
@@ -257,7 +256,7 @@ void RbnType::SetFailureReason(const std::string& reason) {
 }
 
 bool RbnType::IsRetransferModel() const {
-    return m_jobInfo.Printer() == PRINTER_ORCA || m_jobInfo.Printer() == PRINTER_PIKE;
+    return !m_jobInfo.Model().areaCommands;
 }
 
 tagXRECT RbnType::BandRect(const xImage& plane, int first, int rows) const {
@@ -333,16 +332,11 @@ bool RbnType::BuildYMCKPage() {
     return BuildColorAndBlackPlanes();
 }
 
-void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height) const {
-    if (mask.GetWidth() > mask.GetHeight()) {
-        mask.Rotate(-90);
-    }
-    mask.Resample(width, height, IM_BOX);
-    if (mask.GetBpp() != 8) {
-        mask.ToGray();
-    }
-    // Masks are stored bottom row first; on 240/241 pages are not.
-    if (IsRetransferModel()) {
-        mask.FlipVertical();
-    }
+void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {
+    Orient(mask, {RowOrder::BottomFirst, m_jobInfo.Model().colourRows, halfTurn}, [&](xImage& m) {
+        m.Resample(width, height, IM_BOX);
+        if (m.GetBpp() != 8) {
+            m.ToGray();
+        }
+    });
 }

@@ -101,8 +101,9 @@ protected:
 private:
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
     bool BandStart(const xImage& plane, tagXRECT const& rect, int& first) const;
-    // Turns, scales to `width` x `height`, greys and flips a loaded mask.
-    void FormatMask(xImage& mask, unsigned width, unsigned height) const;
+    // Turns upright, scales to `width` x `height`, greys, turns half round when asked and
+    // puts a loaded mask in the colour panels' row order.
+    void FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn = false) const;
 
     std::string m_failure;
 };

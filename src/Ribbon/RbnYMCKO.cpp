@@ -35,7 +35,7 @@ bool RbnYMCKO::SendSplitSecondPart() {
 }
 
 bool RbnYMCKO::PrintO() {
-    if (m_jobInfo.Printer() == PRINTER_ORCA) {
+    if (!m_jobInfo.Model().overlayPanel) {
         return true;
     }
     if (!m_pCmdHandler->wrSetO(0, 0, static_cast<unsigned short>(kOverlay.width),

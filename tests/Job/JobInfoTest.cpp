@@ -185,9 +185,9 @@ TEST(JobInfo, ResolutionRuleDependsOnThePpdModelNumber) {
         {121, nullptr, nullptr, PRINTER_LYRA, DPI_MODE_300, DPI_MODE_300, 648, 1016, 648, 1016},
         {240, "2", "4", PRINTER_ORCA, DPI_MODE_NONE, DPI_MODE_NONE, 1324, 2112, 1324, 2112},
         {241, nullptr, nullptr, PRINTER_PIKE, DPI_MODE_NONE, DPI_MODE_NONE, 1324, 2112, 1324, 2112},
-        // Unknown model numbers, and none at all, print as model 120 at 300 dpi.
-        {999, "2", "4", PRINTER_VELA, DPI_MODE_300, DPI_MODE_300, 656, 1016, 656, 1016},
-        {0, nullptr, nullptr, PRINTER_VELA, DPI_MODE_300, DPI_MODE_300, 656, 1016, 656, 1016},
+        // Unknown model numbers, and none at all, have no sizes (the job fails at its start).
+        {999, "2", "4", PRINTER_VELA, DPI_MODE_300, DPI_MODE_300, 0, 0, 0, 0},
+        {0, nullptr, nullptr, PRINTER_VELA, DPI_MODE_300, DPI_MODE_300, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -197,6 +197,7 @@ TEST(JobInfo, ResolutionRuleDependsOnThePpdModelNumber) {
         if (c.mono)
             options.push_back(Coded("ResolutionMono", c.mono));
         const JobInfo j = Decode(c.model, options).info;
+        EXPECT_EQ(j.KnownModel(), c.colorW != 0);
         EXPECT_EQ(j.Printer(), c.printer);
         EXPECT_EQ(j.DpiModeColor(), c.colorMode);
         EXPECT_EQ(j.DpiModeMono(), c.monoMode);
@@ -331,8 +332,9 @@ TEST(JobInfo, ConfigFolderPerModel) {
     const std::pair<int, const char*> folders[] = {
         {120, "VelaDriver/Filter/"},  {121, "LyraDriver/Filter/"}, {122, "MiraDriver/Filter/"},
         {123, "NovaDriver/Filter/"},  {240, "OrcaDriver/Filter/"}, {241, "PikeDriver/Filter/"},
-        {350, "HydraDriver/Filter/"}, {999, "VelaDriver/Filter/"},
+        {350, "HydraDriver/Filter/"},
     };
+    EXPECT_EQ(Decode(999, {}).info.ConfigFolder(), "");
     for (const auto& f : folders) {
         JobInfo j = Decode(f.first, {}).info;
         j.SetPage(1);

@@ -106,13 +106,14 @@ const std::set<std::string> kEraseFiles = {
     "erasing_Magnetic.bmp", "erasing_custom.bmp", "erasing_custom_r.bmp"};
 
 TEST(ConfigData, EachModelFolderHoldsTheFilesItReads) {
-    for (int model : {120, 121, 122, 123, 240, 241, 350}) {
+    for (const ModelInfo& row : kModels) {
+        const int model = row.number;
         std::string folder = BuildFolder(model);
         ASSERT_FALSE(folder.empty()) << "model " << model;
         std::set<std::string> expected;
-        if (model != 121)
+        if (row.colour)
             expected = kColourFiles;
-        if (model == 121 || model == 350)
+        if (row.rewritableWidth != 0)
             expected.insert(kEraseFiles.begin(), kEraseFiles.end());
         EXPECT_EQ(FilesIn(folder), expected) << "model " << model << " in " << folder;
     }

@@ -19,7 +19,12 @@
 
 namespace {
 
-const int kModels[] = {120, 121, 122, 123, 240, 241, 350};
+std::vector<int> ModelNumbers() {
+    std::vector<int> numbers;
+    for (const ModelInfo& model : kModels)
+        numbers.push_back(model.number);
+    return numbers;
+}
 
 std::string PpdPath(int model) {
     return std::string(ZAVCP_PPD_BUILD_DIR) + "/zv" + std::to_string(model) + ".ppd";
@@ -175,7 +180,7 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
 // The raster stage sizes the page from the PPD; the filter wants exactly its standard size,
 // portrait on both page sizes, in 24-bit RGB.
 TEST(PpdDefaults, CardSizesRasterizeToTheStandardInputSize) {
-    for (int model : kModels) {
+    for (int model : ModelNumbers()) {
         for (const char* size : {"CR80", "CR80Rotated"}) {
             SCOPED_TRACE("model " + std::to_string(model) + " " + size);
             auto job = Decode(model, std::string("PageSize=") + size);
@@ -220,7 +225,7 @@ TEST(PpdDefaults, NumberedChoicesDecodeToTheirOwnNumber) {
         {"VerOffsetOfErasable", false, &JobInfo::HydraVerOffsetOfErasable},
         {"VerOffsetOfErasableB", true, &JobInfo::HydraVerOffsetOfErasable},
     };
-    for (int model : kModels) {
+    for (int model : ModelNumbers()) {
         Ppd ppd(ppdOpenFile(PpdPath(model).c_str()));
         ASSERT_TRUE(ppd);
         for (const Numbered& n : numbered) {

@@ -7,6 +7,7 @@
 #
 # Usage: e2e.sh STAGE FILTER BACKEND CASE
 # Environment: E2E_PDF, E2E_PDF2 (front and back), E2E_PNG: the documents to print;
+# E2E_PREFILTER: zavcp-pdforient, the PPDs' pre-filter of PDF documents;
 # E2E_INSPECT: zavcp-inspect, which must find every printed stream sound; E2E_CONFIG_ROOT:
 # the staged configuration root; E2E_KEEP=1 keeps the temporary folder.
 set -u -o pipefail
@@ -78,6 +79,7 @@ make_instance() {
     for d in cgi-bin daemon driver monitor notifier; do ln -s "$SERVERBIN/$d" "$T/bin/$d"; done
     for f in "$SERVERBIN"/filter/*; do ln -s "$f" "$T/bin/filter/"; done
     ln -sf "$FILTER" "$T/bin/filter/rastertozavcp"
+    ln -sf "$E2E_PREFILTER" "$T/bin/filter/zavcp-pdforient"
     # Owner-only permissions make the scheduler run it as root, so it may write anywhere.
     install -m 0700 "$BACKEND" "$T/bin/backend/zavtest"
     for d in /usr/share/cups/*; do

@@ -215,7 +215,7 @@ LinkedPrinter::LinkedPrinter(printer_e model, PrinterScript script,
                              std::chrono::milliseconds replyTimeout)
     : m_printer(model, std::move(script)),
       m_handler(std::make_unique<CmdHandler>(
-          model,
+          *FindModel(model),
           [this](const unsigned char* data, size_t len) {
               return SendAll(m_stream, {data, data + len}) ? len : 0;
           },

@@ -68,7 +68,8 @@ bool BackChannel::Queue(size_t len, unsigned char fill) {
 
 RecordingTransport::RecordingTransport(printer_e model, std::chrono::milliseconds replyTimeout)
     : m_handler(
-          model, [this](const unsigned char* data, size_t len) { return Write(data, len); },
+          *FindModel(model),
+          [this](const unsigned char* data, size_t len) { return Write(data, len); },
           replyTimeout) {}
 
 size_t RecordingTransport::Write(const unsigned char* data, size_t len) {

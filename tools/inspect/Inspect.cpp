@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "Model/Model.h"
 #include "decoder/StreamDecoder.h"
 #include "inspect/CardTracker.h"
 #include "inspect/PanelImage.h"
@@ -52,7 +54,13 @@ using zvdec::Event;
 using zvdec::Problem;
 
 constexpr size_t kReadChunk = 64 * 1024;
-const int kModels[] = {120, 121, 122, 123, 240, 241, 350};
+
+// Bytes of a rewritable bitmap row: the model's, else model 121's.
+size_t RewritableRowBytesOf(int number) {
+    const ModelInfo* model = FindModel(number);
+    return model != nullptr && model->rewritableWidth != 0 ? RewritableRowBytes(*model)
+                                                           : RewritableRowBytes(*FindModel(121));
+}
 
 // What the inspector adds to a command's line.
 struct Extra {
@@ -342,9 +350,10 @@ public:
 private:
     Printer Family() const {
         Printer p;
-        p.retransfer = m_options.model ? m_options.model == 240 || m_options.model == 241
-                                       : m_tracker.Retransfer();
-        p.rwRowBytes = m_options.model == 350 ? 82 : 81;
+        const ModelInfo* model = FindModel(m_options.model);
+        p.retransfer =
+            model != nullptr ? model->family == ModelFamily::Retransfer : m_tracker.Retransfer();
+        p.rwRowBytes = static_cast<int>(RewritableRowBytesOf(m_options.model));
         return p;
     }
 
@@ -427,10 +436,10 @@ bool ParseModel(const char* text, int& model) {
     const long v = std::strtol(text, &end, 10);
     if (end == text || *end != '\0')
         return false;
-    for (int m : kModels)
-        if (m == v)
-            model = m;
-    return model == v;
+    if (v < INT_MIN || v > INT_MAX || FindModel(static_cast<int>(v)) == nullptr)
+        return false;
+    model = static_cast<int>(v);
+    return true;
 }
 
 // One folder of a path; a folder already there, or a link to one, is fine.
@@ -466,7 +475,7 @@ int Inspect(const InspectOptions& options, std::FILE* in, std::ostream& out, std
     }
     zvdec::Options decoding;
     decoding.keepBitmaps = !options.pngDir.empty();
-    decoding.rwDataBytes = static_cast<size_t>(options.model == 350 ? 82 : 81) * 1016;
+    decoding.rwDataBytes = RewritableRowBytesOf(options.model) * 1016;
     zvdec::StreamDecoder decoder(decoding);
     std::unique_ptr<Listing> listing;
     if (options.json)

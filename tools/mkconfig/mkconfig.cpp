@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "Model/Model.h"
 
 namespace {
 
@@ -72,20 +73,6 @@ const PanelMask kPanelMasks[] = {
     {"iValid.bmp", SPECIAL, true},  {"iValidR.bmp", SPECIAL, true},
 };
 
-struct Model {
-    const char* folder;  // below the configuration root
-    unsigned pageWidth, pageHeight;
-    bool colour;          // prints from a ribbon: profiles and panel masks
-    unsigned eraseWidth;  // width of the rewritable bitmaps; 0 without
-};
-
-const Model kModels[] = {
-    {"VelaDriver/Filter/", 656, 1016, true, 0},    {"LyraDriver/Filter/", 648, 1016, false, 648},
-    {"MiraDriver/Filter/", 656, 1016, true, 0},    {"NovaDriver/Filter/", 656, 1016, true, 0},
-    {"OrcaDriver/Filter/", 1324, 2112, true, 0},   {"PikeDriver/Filter/", 1324, 2112, true, 0},
-    {"HydraDriver/Filter/", 656, 1016, true, 656},
-};
-
 int Dots(double mm) {
     return static_cast<int>(std::lround(mm * kDotsPerMm));
 }
@@ -122,7 +109,7 @@ bool SaveProfile(cmsProfileClassSignature deviceClass, const char* description,
     return ok;
 }
 
-bool WriteColourFiles(const Model& model, const std::string& folder) {
+bool WriteColourFiles(const ModelInfo& model, const std::string& folder) {
     // The output profile is sRGB too, so colour management changes nothing until a
     // profile measured on the printer replaces it.
     if (!SaveProfile(cmsSigInputClass, "sRGB", folder + "sRGB.icc") ||
@@ -130,17 +117,17 @@ bool WriteColourFiles(const Model& model, const std::string& folder) {
                      folder + "cms.icc"))
         return false;
     for (const PanelMask& mask : kPanelMasks) {
-        unsigned width = mask.size == PAGE ? model.pageWidth : mask.size == OVERLAY ? 656 : 1324;
-        unsigned height = mask.size == PAGE ? model.pageHeight : mask.size == OVERLAY ? 1016 : 2112;
+        unsigned width = mask.size == PAGE ? model.cardWidth : mask.size == OVERLAY ? 656 : 1324;
+        unsigned height = mask.size == PAGE ? model.cardHeight : mask.size == OVERLAY ? 1016 : 2112;
         if (!Write(Bitmap(width, height, mask.white), folder + mask.file))
             return false;
     }
     return true;
 }
 
-bool WriteEraseMasks(const Model& model, const std::string& folder) {
+bool WriteEraseMasks(const ModelInfo& model, const std::string& folder) {
     for (const EraseMask& mask : kEraseMasks) {
-        Bitmap bitmap(model.eraseWidth, 1016, mask.white);
+        Bitmap bitmap(model.rewritableWidth, model.cardHeight, mask.white);
         if (mask.spared != nullptr)
             FillArea(bitmap, *mask.spared, true);
         if (!Write(bitmap, folder + mask.file))
@@ -156,7 +143,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zavcp-mkconfig OUTPUT_DIR\n");
         return 2;
     }
-    for (const Model& model : kModels) {
+    for (const ModelInfo& model : kModels) {
         std::string folder = std::string(argv[1]) + "/" + model.folder;
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -167,7 +154,7 @@ int main(int argc, char** argv) {
         }
         if (model.colour && !WriteColourFiles(model, folder))
             return 1;
-        if (model.eraseWidth != 0 && !WriteEraseMasks(model, folder))
+        if (model.rewritableWidth != 0 && !WriteEraseMasks(model, folder))
             return 1;
     }
     return 0;

@@ -95,37 +95,50 @@ TABLE
 
 # The orientation card's corner marks on the preview, the card as the printer holds it:
 # a portrait document upright, a landscape one a quarter clockwise (its top edge on the
-# right). CUPS's page filter (pdftopdf) turns a portrait document upside down for
-# landscape and orientation-requested=5, a landscape one for orientation-requested=4.
+# right), whatever orientation option or page size; Rotation turns the sides named by 180°.
+# "mixed" is a portrait page and then a landscape one, "ps" the card as PostScript.
 case_jobs_orientation() {
     add_queue card 120
-    local doc options expected job
+    local doc file options expected job
     local up="red green blue yellow" cw="blue red yellow green"
     local half="yellow blue green red" ccw="green yellow red blue"
     while IFS='|' read -r doc options expected; do
         [ -n "$doc" ] || continue
+        file=$JOBS_DOCS/orientation-$doc.pdf
+        [ "$doc" = ps ] && file=$HERE/orientation.ps
         # shellcheck disable=SC2086
-        job=$(submit card "$JOBS_DOCS/orientation-$doc.pdf" -o Rbn=YMCK $options) || exit 1
+        job=$(submit card "$file" -o Rbn=YMCK $options) || exit 1
         expect_completed "$job"
         expected=$(eval echo "\"$expected\"")
         expect_eq "$(card_corners card "$job" 120)" "$expected" "corners of $doc $options"
     done <<'TABLE'
 portrait||$up
 landscape||$cw
-portrait|-o landscape|$half
+portrait|-o landscape|$up
 landscape|-o landscape|$cw
 portrait|-o orientation-requested=4|$up
-landscape|-o orientation-requested=4|$ccw
-portrait|-o orientation-requested=5|$half
+landscape|-o orientation-requested=4|$cw
+portrait|-o orientation-requested=5|$up
 landscape|-o orientation-requested=5|$cw
+portrait|-o orientation-requested=6|$up
+landscape|-o orientation-requested=6|$cw
+portrait|-o nolandscape -o orientation-requested=5|$up
 portrait|-o PageSize=CR80Rotated|$up
 landscape|-o PageSize=CR80Rotated|$cw
+portrait|-o PageSize=CR80Rotated -o landscape|$up
+landscape|-o PageSize=CR80Rotated -o orientation-requested=4|$cw
+mixed|-o orientation-requested=4|$up / $cw
+mixed|-o orientation-requested=5|$up / $cw
+ps|-o landscape|$up
 portrait|-o Rotation=Front|$half
 portrait|-o Rotation=Back|$up
 landscape|-o Rotation=Both|$ccw
+portrait|-o landscape -o Rotation=Front|$half
+landscape|-o orientation-requested=4 -o Rotation=Both|$ccw
 landscape|-o PageSize=CR80Rotated -o Rotation=Front|$ccw
 portrait2|-o DualSidePrinting=Duplex -o Rotation=Back|$up / $half
 portrait2|-o sides=two-sided-long-edge -o Rotation=Front|$half / $up
+portrait2|-o sides=two-sided-long-edge -o orientation-requested=5 -o Rotation=Back|$up / $half
 TABLE
 }
 
