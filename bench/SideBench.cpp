@@ -19,7 +19,7 @@
 #include "Render/Render.h"
 #include "Render/RenderOrca.h"
 #include "Render/RenderVela.h"
-#include "Ribbon/RbnYMCK.h"
+#include "Ribbon/PanelRibbon.h"
 #include "support/PpdWriter.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -120,15 +120,16 @@ void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
     });
 
     for (auto _ : state) {
-        auto* page = new xImage(raster.data(), setup.width * 3, setup.width, setup.height, 24);
+        auto page =
+            std::make_unique<xImage>(raster.data(), setup.width * 3, setup.width, setup.height, 24);
         std::unique_ptr<Render> render;
         if (info.Printer() == PRINTER_ORCA || info.Printer() == PRINTER_PIKE) {
             render = std::make_unique<RenderOrca>(info);
         } else {
             render = std::make_unique<RenderVela>(info);
         }
-        render->RenderPage(page);
-        RbnYMCK side(info, page);
+        render->RenderPage(page.get());
+        PanelRibbon side(info, std::move(page), *FindRibbon(RBN_YMCK));
         side.SetJobInfo(info);
         side.SetCmdHandler(&transport);
         side.CombiMask(nullptr);

@@ -417,7 +417,7 @@ bool RasterProc::PageProc(RasterPageData& page) {
     render->RenderPage(image.get());
     render.reset();
     LOGD("Delete render instance.");
-    if (!m_pPrinter->SetRibbon(image.get())) {
+    if (!m_pPrinter->SetRibbon(std::move(image))) {
         const std::string& why = m_pPrinter->FailureReason();
         Fail("Page " + std::to_string(page.number) + ": " +
              (why.empty() ? "no ribbon handler for ribbon " + std::to_string(m_jobInfo.Ribbon())
@@ -425,8 +425,6 @@ bool RasterProc::PageProc(RasterPageData& page) {
              ".");
         return false;
     }
-    // The sequencer's ribbon handler owns the image now.
-    image.release();
     if (Canceled())
         return false;
     if (!m_pPrinter->Print()) {

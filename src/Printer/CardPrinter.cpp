@@ -2,57 +2,8 @@
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
-#include "Ribbon/RbnK.h"
-#include "Ribbon/RbnK2Plastic.h"
-#include "Ribbon/RbnK3Paper.h"
+#include "Ribbon/PanelRibbon.h"
 #include "Ribbon/RbnRW.h"
-#include "Ribbon/RbnYMCFK.h"
-#include "Ribbon/RbnYMCK.h"
-#include "Ribbon/RbnYMCKH.h"
-#include "Ribbon/RbnYMCKHalf.h"
-#include "Ribbon/RbnYMCKI.h"
-#include "Ribbon/RbnYMCKK.h"
-#include "Ribbon/RbnYMCKO.h"
-#include "Ribbon/RbnYMCKOHalf.h"
-#include "Ribbon/RbnYMCKS.h"
-#include "Ribbon/RbnYMCKSI.h"
-#include "Ribbon/RbnYMCS.h"
-#include "Ribbon/RbnYMCSK.h"
-#include "Ribbon/RbnYMCWK.h"
-
-namespace {
-
-template <class T>
-RbnType* Make(JobInfo const& info, xImage* page) {
-    return new T(info, page);
-}
-
-struct RibbonRow {
-    rbn_type_e ribbon;
-    const char* text;
-    RbnType* (*make)(JobInfo const&, xImage*);
-};
-
-const RibbonRow kRibbons[] = {
-    {RBN_YMCK, "Create ribbon ymck", Make<RbnYMCK>},
-    {RBN_YMCKK, "Create ribbon ymckk", Make<RbnYMCKK>},
-    {RBN_YMCK_HALF, "Create ribbon ymck-half", Make<RbnYMCKHalf>},
-    {RBN_YMCKO, "Create ribbon ymcko", Make<RbnYMCKO>},
-    {RBN_YMCKH, "Create ribbon ymckh", Make<RbnYMCKH>},
-    {RBN_YMCFK, "Create ribbon ymcfk", Make<RbnYMCFK>},
-    {RBN_YMCKI, "Create ribbon ymcki", Make<RbnYMCKI>},
-    {RBN_K, "Create ribbon K-Only", Make<RbnK>},
-    {RBN_YMCKO_HALF, "Create ribbon ymcko-half", Make<RbnYMCKOHalf>},
-    {RBN_YMCS, "Create ribbon ymcs", Make<RbnYMCS>},
-    {RBN_YMCSK, "Create ribbon ymcsk", Make<RbnYMCSK>},
-    {RBN_YMCKS, "Create ribbon ymcks", Make<RbnYMCKS>},
-    {RBN_YMCKSI, "Create ribbon ymcksi", Make<RbnYMCKSI>},
-    {RBN_YMCWK, "Create ribbon ymcwk", Make<RbnYMCWK>},
-    {RBN_K2_PLASTIC, "Create ribbon K2-Plastic", Make<RbnK2Plastic>},
-    {RBN_K3_PAPER, "Create ribbon K3-Paper", Make<RbnK3Paper>},
-};
-
-}  // namespace
 
 CardPrinter::CardPrinter(JobInfo const& info) : m_jobInfo(info) {}
 
@@ -83,24 +34,23 @@ void CardPrinter::SetCmdHandler(CmdHandler* handler) {
     m_pCmdHandler = handler;
 }
 
-RbnType* CardPrinter::CreateRibbon(xImage* page) {
+std::unique_ptr<RbnType> CardPrinter::CreateRibbon(std::unique_ptr<xImage> page) {
     if (!m_jobInfo.Model().colour) {
         LOGD("Create ribbon rw");
-        return new RbnRW(m_jobInfo, page);
+        return std::make_unique<RbnRW>(m_jobInfo, std::move(page));
     }
-    for (const RibbonRow& row : kRibbons) {
-        if (row.ribbon == m_jobInfo.Ribbon()) {
-            LOGD("%s", row.text);
-            return row.make(m_jobInfo, page);
-        }
+    const RibbonRow* row = FindRibbon(m_jobInfo.Ribbon());
+    if (row == nullptr) {
+        LOGE("Create ribbon failed");
+        return nullptr;
     }
-    LOGE("Create ribbon failed");
-    return nullptr;
+    LOGD("%s", row->createLog);
+    return std::make_unique<PanelRibbon>(m_jobInfo, std::move(page), *row);
 }
 
-bool CardPrinter::SetRibbon(xImage* page) {
+bool CardPrinter::SetRibbon(std::unique_ptr<xImage> page) {
     m_failure.clear();
-    std::unique_ptr<RbnType> handler(CreateRibbon(page));
+    std::unique_ptr<RbnType> handler = CreateRibbon(std::move(page));
     if (!handler)
         return false;
     handler->SetJobInfo(m_jobInfo);
@@ -147,12 +97,9 @@ bool CardPrinter::SendSide(RbnType& handler, int side, bool split) {
     return side == FRONT ? handler.SendSplitFirstPart() : handler.SendSplitSecondPart();
 }
 
-bool CardPrinter::Usable(RbnType& handler) {
+bool CardPrinter::Usable(const RbnType& handler) {
     m_failure = handler.FailureReason();
-    if (m_failure.empty())
-        return true;
-    handler.ReleasePage();
-    return false;
+    return m_failure.empty();
 }
 
 bool CardPrinter::EjectFailedCard() {

@@ -25,17 +25,17 @@ public:
     virtual bool PrintSimplex() = 0;
     virtual bool PrintDuplex();
     virtual bool PrintDuplexNormal();
-    // Builds the current side's handler; on success the handler owns `page`. A side that lacks
-    // what it needs (FailureReason()) fails here, before its card is fed.
-    virtual bool SetRibbon(xImage* page);
+    // Builds the current side's handler from its page. A side that lacks what it needs
+    // (FailureReason()) fails here, before its card is fed.
+    virtual bool SetRibbon(std::unique_ptr<xImage> page);
     // Why the last SetRibbon failed; empty when it succeeded or no handler could be made.
     const std::string& FailureReason() const { return m_failure; }
 
     // Refreshed every page, so the side and page answers are those of the current page.
     void SetJobInfo(JobInfo const& info);
     void SetCmdHandler(CmdHandler* handler);
-    // The handler for the job's model and ribbon, owned by the caller; null without one.
-    RbnType* CreateRibbon(xImage* page);
+    // The handler for the job's model and ribbon; null without one.
+    std::unique_ptr<RbnType> CreateRibbon(std::unique_ptr<xImage> page);
 
 protected:
     // A side with a handler whose planes carry ink.
@@ -43,9 +43,8 @@ protected:
     // The side's panels; with split-ribbon printing the front carries the ribbon's first
     // part and the back its second.
     static bool SendSide(RbnType& handler, int side, bool split);
-    // Takes the handler's failure reason; when it has one the handler gives the page back and
-    // the result is false.
-    bool Usable(RbnType& handler);
+    // Takes the handler's failure reason; false when it has one.
+    bool Usable(const RbnType& handler);
     // For a card that failed after its feed: ejects it and returns false. Replies are not
     // awaited: the card has failed already, and a silent link would only delay the report.
     bool EjectFailedCard();

@@ -21,13 +21,13 @@ bool HasRewritable(int area) {
 
 PrinterHydra::PrinterHydra(JobInfo const& info) : CardPrinter(info) {}
 
-bool PrinterHydra::SetRibbon(xImage* page) {
+bool PrinterHydra::SetRibbon(std::unique_ptr<xImage> page) {
     m_failure.clear();
     const int side = m_jobInfo.Side();
     // The rewritable handler works from the untouched page.
-    auto* copy = new xImage();
-    page->CopyTo(copy, true);
-    std::unique_ptr<RbnType> rewritable(new RbnRW2(m_jobInfo, copy));
+    auto copy = std::make_unique<xImage>();
+    page->CopyTo(copy.get(), true);
+    auto rewritable = std::make_unique<RbnRW2>(m_jobInfo, std::move(copy));
     rewritable->SetJobInfo(m_jobInfo);
     rewritable->SetCmdHandler(m_pCmdHandler);
     rewritable->CreatePage();
@@ -49,7 +49,7 @@ bool PrinterHydra::SetRibbon(xImage* page) {
     // The colour panels are stored in their own row order.
     Reorder(*page, PageRows(m_jobInfo.Model()), m_jobInfo.Model().colourRows);
 
-    std::unique_ptr<RbnType> colour(CreateRibbon(page));
+    std::unique_ptr<RbnType> colour = CreateRibbon(std::move(page));
     if (!colour)
         return false;
     colour->SetJobInfo(m_jobInfo);

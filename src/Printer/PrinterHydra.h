@@ -10,7 +10,7 @@ public:
     explicit PrinterHydra(JobInfo const& info);
 
     // True when the colour handler was built; the rewritable one is stored first.
-    bool SetRibbon(xImage* page) override;
+    bool SetRibbon(std::unique_ptr<xImage> page) override;
     bool PrintSimplex() override;
     bool PrintDuplexNormal() override;
 

@@ -15,8 +15,8 @@ const char* const kEraseMasks[] = {
 
 }  // namespace
 
-RbnRW::RbnRW(JobInfo const& info, xImage* page)
-    : RbnType(info, page), m_width(static_cast<int>(info.Model().rewritableWidth)) {}
+RbnRW::RbnRW(JobInfo const& info, std::unique_ptr<xImage> page)
+    : RbnType(info, std::move(page)), m_width(static_cast<int>(info.Model().rewritableWidth)) {}
 
 bool RbnRW::CreatePage() {
     const int halftone = m_jobInfo.Halftone();

@@ -2,6 +2,7 @@
 // side's erase mask, sent with the printer's rewritable data commands.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ class RbnRW : public RbnType {
 public:
     static constexpr unsigned kHeight = 1016;
 
-    RbnRW(JobInfo const& info, xImage* page);
+    RbnRW(JobInfo const& info, std::unique_ptr<xImage> page);
 
     // Scales the page to the bitmap size, negates and dithers it, then builds the erase mask
     // and packs both bitmaps.

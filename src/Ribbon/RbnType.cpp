@@ -44,16 +44,14 @@ Area AreaOf(tagXRECT const& rect) {
 
 }  // namespace
 
-RbnType::RbnType(JobInfo const& info, xImage* page)
-    : m_pxImage(page), m_jobInfo(info), m_pCmdHandler(nullptr), m_printType(0) {}
+RbnType::RbnType(JobInfo const& info, std::unique_ptr<xImage> page)
+    : m_pxImage(std::move(page)), m_jobInfo(info), m_pCmdHandler(nullptr), m_printType(0) {}
 
 RbnType::~RbnType() {
     LOGD("Delete xImage instance in ribbon type.");
-    delete m_pxImage;
-}
-
-bool RbnType::CreatePage() {
-    return m_jobInfo.IsMonoPrint() ? CreateMonoPage() : CreateNormalPage();
+    // The page is freed before the planes: freed last, it let the heap shrink between jobs run
+    // in one process, and each job then paid for fresh pages.
+    m_pxImage.reset();
 }
 
 bool RbnType::CombiMask(xImage*) {
@@ -68,13 +66,8 @@ bool RbnType::SendSplitSecondPart() {
     return true;
 }
 
-bool RbnType::CreateNormalPage() {
-    LOGD("Method CreateNormalPage");
-    return true;
-}
-
 bool RbnType::CreateMonoPage() {
-    LOGD("Method CreateMonoPage in, pxImage: %p", static_cast<void*>(m_pxImage));
+    LOGD("Method CreateMonoPage in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (m_pxImage == nullptr) {
         return false;
     }
@@ -150,7 +143,7 @@ bool RbnType::PrintYMC(tagXRECT const& rect) {
 }
 
 bool RbnType::ExtractK(const char* maskPath) {
-    LOGD("Method ExtractK in, pxImage: %p", static_cast<void*>(m_pxImage));
+    LOGD("Method ExtractK in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (m_pxImage == nullptr) {
         return false;
     }
@@ -166,7 +159,7 @@ bool RbnType::ExtractK(const char* maskPath) {
 }
 
 bool RbnType::ExtractYMC() {
-    LOGD("Method ExtractYMC in, pxImage: %p", static_cast<void*>(m_pxImage));
+    LOGD("Method ExtractYMC in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (m_pxImage == nullptr) {
         return false;
     }
@@ -192,7 +185,7 @@ void RbnType::SetJobInfo(JobInfo const& info) {
 }
 
 bool RbnType::YMCToOutputSize() {
-    LOGD("Method YMCToOutputSize in, pxImage: %p", static_cast<void*>(m_pxImage));
+    LOGD("Method YMCToOutputSize in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (m_pxImage == nullptr) {
         return false;
     }
@@ -243,12 +236,6 @@ void RbnType::SetCmdHandler(CmdHandler* handler) {
     m_pCmdHandler = handler;
 }
 
-xImage* RbnType::ReleasePage() {
-    xImage* page = m_pxImage;
-    m_pxImage = nullptr;
-    return page;
-}
-
 void RbnType::SetFailureReason(const std::string& reason) {
     LOGE("%s", reason.c_str());
     if (m_failure.empty())
@@ -257,6 +244,10 @@ void RbnType::SetFailureReason(const std::string& reason) {
 
 bool RbnType::IsRetransferModel() const {
     return !m_jobInfo.Model().areaCommands;
+}
+
+bool RbnType::TakesOverlayArea() const {
+    return m_jobInfo.Model().overlayPanel;
 }
 
 tagXRECT RbnType::BandRect(const xImage& plane, int first, int rows) const {
@@ -323,13 +314,6 @@ bool RbnType::BuildColorAndBlackPlanes() {
     KToOutputSize();
     ColorTransform();
     return ExtractYMC();
-}
-
-bool RbnType::BuildYMCKPage() {
-    if (m_jobInfo.IsDuplex() && m_jobInfo.IsNeedSplit()) {
-        return m_jobInfo.IsEvenPage() ? CreateMonoPage() : BuildColorPlanes();
-    }
-    return BuildColorAndBlackPlanes();
 }
 
 void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {

@@ -1,6 +1,7 @@
 // Ribbon handler base: owns one rendered card side and turns it into the ribbon's panels.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Command/CmdTypes.h"
@@ -15,20 +16,18 @@ class CmdHandler;
 // plane and the band starts at stored row height - (top + bottom).
 class RbnType {
 public:
-    // Takes ownership of `page`.
-    RbnType(JobInfo const& info, xImage* page);
+    RbnType(JobInfo const& info, std::unique_ptr<xImage> page);
     virtual ~RbnType();
     RbnType(const RbnType&) = delete;
     RbnType& operator=(const RbnType&) = delete;
 
-    // CreateMonoPage() for mono print, CreateNormalPage() otherwise.
-    virtual bool CreatePage();
+    // Builds the side's planes from the page.
+    virtual bool CreatePage() = 0;
     // Builds the special-panel bitmaps from their mask files; the argument is unused.
     virtual bool CombiMask(xImage* mask);
     virtual bool SendOnePage() = 0;
     virtual bool SendSplitFirstPart();
     virtual bool SendSplitSecondPart();
-    virtual bool CreateNormalPage();
     // Black only: page scaled to the mono output size, halftoned, K taken through the K mask.
     virtual bool CreateMonoPage();
     // "Black" over the whole K plane.
@@ -62,8 +61,6 @@ public:
     // Why this side cannot be printed, found while it was built; empty when it can. The
     // sequencers check it before the card is fed.
     const std::string& FailureReason() const { return m_failure; }
-    // Gives the page back, to the caller of a handler that is dropped.
-    xImage* ReleasePage();
 
 protected:
     // Keeps the first reason, logged at ERROR.
@@ -71,6 +68,8 @@ protected:
 
     // 240/241: bands are addressed by their first stored row, without area commands.
     bool IsRetransferModel() const;
+    // False on 240, which takes no overlay area command and prints no overlay panel.
+    bool TakesOverlayArea() const;
     // The print area of `rows` stored rows of `plane` from stored row `first`, across its full
     // width, placed by the band rule above.
     tagXRECT BandRect(const xImage& plane, int first, int rows) const;
@@ -84,12 +83,8 @@ protected:
     bool BuildColorPlanes();
     // K taken from the page as rendered, then as BuildColorPlanes(), K scaled to mono size.
     bool BuildColorAndBlackPlanes();
-    // The page of a ribbon with colour and black panels: a split duplex card takes its colour
-    // on the front page and its black on the back page, so the front's blacks stay in the
-    // colour planes.
-    bool BuildYMCKPage();
 
-    xImage* m_pxImage;
+    std::unique_ptr<xImage> m_pxImage;
     xImage m_imgY;
     xImage m_imgM;
     xImage m_imgC;

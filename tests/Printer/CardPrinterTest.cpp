@@ -4,28 +4,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <typeinfo>
 
 #include "Printer/CardPrinter.h"
 #include "Printer/PrinterHydra.h"
 #include "Printer/PrinterVela.h"
-#include "Ribbon/RbnK.h"
-#include "Ribbon/RbnK2Plastic.h"
-#include "Ribbon/RbnK3Paper.h"
+#include "Ribbon/PanelRibbon.h"
 #include "Ribbon/RbnRW.h"
-#include "Ribbon/RbnYMCFK.h"
-#include "Ribbon/RbnYMCK.h"
-#include "Ribbon/RbnYMCKH.h"
-#include "Ribbon/RbnYMCKHalf.h"
-#include "Ribbon/RbnYMCKI.h"
-#include "Ribbon/RbnYMCKK.h"
-#include "Ribbon/RbnYMCKO.h"
-#include "Ribbon/RbnYMCKOHalf.h"
-#include "Ribbon/RbnYMCKS.h"
-#include "Ribbon/RbnYMCKSI.h"
-#include "Ribbon/RbnYMCS.h"
-#include "Ribbon/RbnYMCSK.h"
-#include "Ribbon/RbnYMCWK.h"
 #include "Ribbon/RibbonTestKit.h"
 #include "SequencerKit.h"
 
@@ -33,44 +17,51 @@ namespace {
 
 using namespace seqkit;
 
+// `panels`: the panel-ribbon handler of the ribbon's row; otherwise the rewritable handler.
 struct FactoryRow {
     int model;
     int ribbon;
-    const std::type_info& type;
+    bool panels;
     const char* log;
 };
 
 TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
     const FactoryRow rows[] = {
-        {120, 0, typeid(RbnYMCK), "Create ribbon ymck"},
-        {120, 1, typeid(RbnYMCKK), "Create ribbon ymckk"},
-        {120, 2, typeid(RbnYMCKHalf), "Create ribbon ymck-half"},
-        {120, 4, typeid(RbnYMCKO), "Create ribbon ymcko"},
-        {120, 5, typeid(RbnYMCKH), "Create ribbon ymckh"},
-        {120, 6, typeid(RbnYMCFK), "Create ribbon ymcfk"},
-        {120, 7, typeid(RbnYMCKI), "Create ribbon ymcki"},
-        {120, 10, typeid(RbnK), "Create ribbon K-Only"},
-        {120, 13, typeid(RbnYMCKOHalf), "Create ribbon ymcko-half"},
-        {120, 24, typeid(RbnYMCS), "Create ribbon ymcs"},
-        {120, 25, typeid(RbnYMCSK), "Create ribbon ymcsk"},
-        {120, 26, typeid(RbnYMCKS), "Create ribbon ymcks"},
-        {120, 28, typeid(RbnYMCKSI), "Create ribbon ymcksi"},
-        {120, 32, typeid(RbnYMCWK), "Create ribbon ymcwk"},
-        {120, 35, typeid(RbnK2Plastic), "Create ribbon K2-Plastic"},
-        {120, 36, typeid(RbnK3Paper), "Create ribbon K3-Paper"},
-        {240, 4, typeid(RbnYMCKO), "Create ribbon ymcko"},
+        {120, 0, true, "Create ribbon ymck"},
+        {120, 1, true, "Create ribbon ymckk"},
+        {120, 2, true, "Create ribbon ymck-half"},
+        {120, 4, true, "Create ribbon ymcko"},
+        {120, 5, true, "Create ribbon ymckh"},
+        {120, 6, true, "Create ribbon ymcfk"},
+        {120, 7, true, "Create ribbon ymcki"},
+        {120, 10, true, "Create ribbon K-Only"},
+        {120, 13, true, "Create ribbon ymcko-half"},
+        {120, 24, true, "Create ribbon ymcs"},
+        {120, 25, true, "Create ribbon ymcsk"},
+        {120, 26, true, "Create ribbon ymcks"},
+        {120, 28, true, "Create ribbon ymcksi"},
+        {120, 32, true, "Create ribbon ymcwk"},
+        {120, 35, true, "Create ribbon K2-Plastic"},
+        {120, 36, true, "Create ribbon K3-Paper"},
+        {240, 4, true, "Create ribbon ymcko"},
         // Model 121 takes the rewritable handler whatever the ribbon, one without a row too.
-        {121, 4, typeid(RbnRW), "Create ribbon rw"},
-        {121, 3, typeid(RbnRW), "Create ribbon rw"},
+        {121, 4, false, "Create ribbon rw"},
+        {121, 3, false, "Create ribbon rw"},
     };
     for (const FactoryRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.model) + "/" + std::to_string(row.ribbon));
         TestJob tj(row.model, {{"Rbn", row.ribbon}});
         PrinterVela seq(tj.Info());
         LogCapture log;
-        std::unique_ptr<RbnType> handler(seq.CreateRibbon(new xImage()));
+        std::unique_ptr<RbnType> handler = seq.CreateRibbon(std::make_unique<xImage>());
         ASSERT_NE(handler, nullptr);
-        EXPECT_EQ(typeid(*handler), row.type);
+        const auto* panels = dynamic_cast<PanelRibbon*>(handler.get());
+        if (row.panels) {
+            ASSERT_NE(panels, nullptr);
+            EXPECT_EQ(panels->Row().ribbon, row.ribbon);
+        } else {
+            EXPECT_NE(dynamic_cast<RbnRW*>(handler.get()), nullptr);
+        }
         EXPECT_EQ(Count(log, row.log), 1);
     }
 }
@@ -80,7 +71,7 @@ TEST(CardPrinter, RibbonWithoutRowFailsAndStoresNothing) {
     Open<PrinterVela> seq(tj.Info());
     auto page = std::make_unique<xImage>();
     LogCapture log;
-    EXPECT_FALSE(seq.SetRibbon(page.get()));  // the caller keeps the page
+    EXPECT_FALSE(seq.SetRibbon(std::move(page)));
     EXPECT_EQ(Count(log, "LOG_ERROR Create ribbon failed"), 1);
     EXPECT_EQ(seq.Slot(CardPrinter::FRONT), nullptr);
     EXPECT_EQ(seq.Slot(CardPrinter::BACK), nullptr);
@@ -115,14 +106,13 @@ TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
 }
 
 // The side's page arrives, the interval mask is read: without it the side fails there, naming
-// the file, so the card is never fed; the caller keeps the page.
+// the file, so the card is never fed.
 template <class Printer>
 void ExpectSideRefused(const JobInfo& job, const std::string& reason) {
     RecordingTransport t(job.Printer());
     Open<Printer> seq(job);
     seq.SetCmdHandler(t);
-    auto page = std::unique_ptr<xImage>(WhitePage());
-    EXPECT_FALSE(seq.SetRibbon(page.get()));
+    EXPECT_FALSE(seq.SetRibbon(WhitePage()));
     EXPECT_EQ(seq.FailureReason(), reason);
     EXPECT_EQ(seq.Slot(CardPrinter::FRONT), nullptr);
     EXPECT_TRUE(t.Bytes().empty());

@@ -122,7 +122,7 @@ TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWhol
     PrinterHydra seq(job);
     seq.SetJobInfo(job);
     seq.SetCmdHandler(t);
-    ASSERT_TRUE(seq.SetRibbon(Filled(656, 1016, 24, 0).release()));
+    ASSERT_TRUE(seq.SetRibbon(Filled(656, 1016, 24, 0)));
     ASSERT_TRUE(seq.Print());
 
     const std::vector<zvdec::Event> events = t.Decode();
@@ -220,7 +220,7 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
             if (!c.whitePage) {
                 Paint(*image, 400, 500, 100, 300, {0, 0, 255});
             }
-            ASSERT_TRUE(seq.SetRibbon(image.release()));
+            ASSERT_TRUE(seq.SetRibbon(std::move(image)));
         }
         EXPECT_EQ(notices.warnings, c.warnings);
     }
@@ -249,7 +249,7 @@ TEST(PrinterHydra, EraseMaskBlanksThePanelsAtEveryResolution) {
         PrinterHydra seq(job);
         seq.SetJobInfo(job);
         seq.SetCmdHandler(t);
-        ASSERT_TRUE(seq.SetRibbon(page.release()));
+        ASSERT_TRUE(seq.SetRibbon(std::move(page)));
         ASSERT_TRUE(seq.Print());
         const std::vector<zvdec::Event> events = t.Decode();
         const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable());

@@ -24,9 +24,9 @@ inline JobInfo AtPage(JobInfo job, int page) {
     return job;
 }
 
-// A white 24-bit page, owned by the caller.
-inline xImage* WhitePage(unsigned width = 16, unsigned height = 16) {
-    auto* page = new xImage();
+// A white 24-bit page.
+inline std::unique_ptr<xImage> WhitePage(unsigned width = 16, unsigned height = 16) {
+    auto page = std::make_unique<xImage>();
     page->Create(width, height, 24);
     memset(page->GetBits(), 255, page->GetDataSize());
     return page;
@@ -37,13 +37,14 @@ inline xImage* WhitePage(unsigned width = 16, unsigned height = 16) {
 class FakeRbn : public RbnType {
 public:
     FakeRbn(JobInfo const& info, std::string name, bool inked = true, bool fails = false)
-        : RbnType(info, new xImage()), m_name(std::move(name)), m_fails(fails) {
+        : RbnType(info, std::make_unique<xImage>()), m_name(std::move(name)), m_fails(fails) {
         if (inked) {
             m_imgK.Create(4, 1, 8);
             memset(m_imgK.GetBits(), 255, m_imgK.GetDataSize());
         }
     }
 
+    bool CreatePage() override { return true; }
     bool SendOnePage() override { return Send(m_name); }
     bool SendSplitFirstPart() override { return Send(m_name + "-1"); }
     bool SendSplitSecondPart() override { return Send(m_name + "-2"); }

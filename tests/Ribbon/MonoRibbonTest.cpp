@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Ribbon/RbnK.h"
-#include "Ribbon/RbnK2Plastic.h"
-#include "Ribbon/RbnK3Paper.h"
 #include "Ribbon/RibbonTestKit.h"
 #include "support/TestJob.h"
 
@@ -83,9 +80,9 @@ TEST_P(MonoRibbon, BlankPageSendsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ribbons, MonoRibbon,
-                         ::testing::Values(MonoCase{"K", Make<RbnK>(), "Black"},
-                                           MonoCase{"K2Plastic", Make<RbnK2Plastic>(), "BlackPl"},
-                                           MonoCase{"K3Paper", Make<RbnK3Paper>(), "BlackPa"}),
+                         ::testing::Values(MonoCase{"K", Make(RBN_K), "Black"},
+                                           MonoCase{"K2Plastic", Make(RBN_K2_PLASTIC), "BlackPl"},
+                                           MonoCase{"K3Paper", Make(RBN_K3_PAPER), "BlackPa"}),
                          [](const auto& info) { return std::string(info.param.ribbon); });
 
 // Without mono print the page is still built black only: a colour area is halftoned into the
@@ -96,7 +93,7 @@ TEST(MonoRibbonPage, ColourIsHalftonedIntoBlack) {
     TestJob job(PRINTER_VELA, {{"CMS", 0}, {"MonoPrint", 0}});
     auto page = Filled(656, 1016, 24, 255);
     Paint(*page, 10, 30, 0, 656, {0, 0, 255});  // red, grey level 76
-    auto ribbon = Prepare<RbnK>(job.Info(), std::move(page), out);
+    auto ribbon = Prepare(RBN_K, job.Info(), std::move(page), out);
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = out.Decode();
     ASSERT_EQ(Sequence(events), "SetK Black");
@@ -118,7 +115,7 @@ TEST(MonoRibbonPage, TolerantBlackExtractionPrintsNearBlackSolid) {
                         {{"CMS", 0}, {"Halftone", halftone}, {"BlackExtraction", level}});
             auto page = Filled(656, 1016, 24, 255);
             Paint(*page, 100, 200, 0, 656, {32, 31, 35});
-            auto ribbon = Prepare<RbnK>(job.Info(), std::move(page), out);
+            auto ribbon = Prepare(RBN_K, job.Info(), std::move(page), out);
             ASSERT_TRUE(ribbon->SendOnePage());
             const auto events = out.Decode();
             ASSERT_EQ(Sequence(events), "SetK Black");

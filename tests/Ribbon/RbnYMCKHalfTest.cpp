@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Ribbon/RbnYMCKHalf.h"
-#include "Ribbon/RbnYMCKOHalf.h"
 #include "Ribbon/RibbonTestKit.h"
 #include "support/RecordingTransport.h"
 #include "support/TestJob.h"
@@ -54,11 +52,13 @@ TEST_P(RbnYMCKHalfBand, SendsTheColourBandAtMostHalfThePageHigh) {
     TestJob job(c.model, {{"Rbn", 2}});
     job.Page(1, width, height, retransfer ? 600 : 300, retransfer ? 600 : 300);
     RecordingTransport transport(static_cast<printer_e>(c.model));
-    RbnYMCKHalf handler(job.Info(), YellowBand(width, height, c.first, c.last));
-    handler.SetCmdHandler(transport);
-    handler.CreatePage();
+    auto handler =
+        PanelHandler(RBN_YMCK_HALF, job.Info(),
+                     std::unique_ptr<xImage>(YellowBand(width, height, c.first, c.last)));
+    handler->SetCmdHandler(transport);
+    handler->CreatePage();
 
-    ASSERT_TRUE(handler.SendOnePage());
+    ASSERT_TRUE(handler->SendOnePage());
 
     std::vector<zvdec::Event> events = transport.Decode();
     if (c.rows == 0) {
@@ -116,12 +116,8 @@ TEST(HalfPanelRibbons, TellTheJobHowManyColouredRowsAreLeftOut) {
                 memcpy(page->GetScanLine(r), lower->GetScanLine(r), page->GetPitch());
             }
         }
-        std::unique_ptr<RbnType> handler;
-        if (c.overlay) {
-            handler = std::make_unique<RbnYMCKOHalf>(info, page);
-        } else {
-            handler = std::make_unique<RbnYMCKHalf>(info, page);
-        }
+        std::unique_ptr<RbnType> handler = PanelHandler(c.overlay ? RBN_YMCKO_HALF : RBN_YMCK_HALF,
+                                                        info, std::unique_ptr<xImage>(page));
         handler->SetCmdHandler(transport);
         handler->CombiMask(nullptr);
         handler->CreatePage();

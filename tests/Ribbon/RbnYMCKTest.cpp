@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Ribbon/RbnYMCK.h"
-#include "Ribbon/RbnYMCKK.h"
+#include "Ribbon/RibbonTestKit.h"
 #include "support/PanelEvents.h"
 #include "support/RecordingTransport.h"
 #include "support/TestJob.h"
@@ -72,10 +71,8 @@ int At(const zvdec::Event& panel, int row) {
 }
 
 std::unique_ptr<RbnType> Make(Ribbon ribbon, const JobInfo& info, xImage* page) {
-    if (ribbon == Ribbon::YMCKK) {
-        return std::make_unique<RbnYMCKK>(info, page);
-    }
-    return std::make_unique<RbnYMCK>(info, page);
+    return PanelHandler(ribbon == Ribbon::YMCKK ? RBN_YMCKK : RBN_YMCK, info,
+                        std::unique_ptr<xImage>(page));
 }
 
 class RbnYMCKCard : public ::testing::TestWithParam<CardCase> {};
@@ -133,11 +130,12 @@ TEST(RbnYMCK, ColourAndBlackGoToTheirOwnOutputSizes) {
     TestJob job(120, {{"ResolutionColor", 2}});
     job.Page(1, 656, 1016);
     RecordingTransport transport(PRINTER_VELA);
-    RbnYMCK handler(job.Info(), YellowAndBlackPage(656, 1016));
-    handler.SetCmdHandler(transport);
-    handler.CreatePage();
+    auto handler =
+        PanelHandler(RBN_YMCK, job.Info(), std::unique_ptr<xImage>(YellowAndBlackPage(656, 1016)));
+    handler->SetCmdHandler(transport);
+    handler->CreatePage();
 
-    ASSERT_TRUE(handler.SendOnePage());
+    ASSERT_TRUE(handler->SendOnePage());
 
     std::vector<zvdec::Event> events = transport.Decode();
     ASSERT_EQ(Sequence(events), "SetYMC Yellow SetK Black");
@@ -176,11 +174,11 @@ TEST(RbnYMCK, BlackExtractionLevelDecidesWhichDarkPixelsPrintInBlack) {
                 memcpy(page->GetScanLine(r) + 3 * x, c.px.data(), 3);
             }
         }
-        RbnYMCK handler(job.Info(), page);
-        handler.SetCmdHandler(transport);
-        handler.CreatePage();
+        auto handler = PanelHandler(RBN_YMCK, job.Info(), std::unique_ptr<xImage>(page));
+        handler->SetCmdHandler(transport);
+        handler->CreatePage();
 
-        ASSERT_TRUE(handler.SendOnePage());
+        ASSERT_TRUE(handler->SendOnePage());
 
         std::vector<zvdec::Event> events = transport.Decode();
         const zvdec::Event* black = Panel(events, "Black");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Ribbon/PanelRibbon.h"
 #include "Ribbon/RbnType.h"
 #include "support/BmpWriter.h"
 #include "support/PanelEvents.h"
@@ -83,7 +84,7 @@ inline void Paint(xImage& image, unsigned r0, unsigned r1, unsigned c0, unsigned
 template <class Ribbon>
 std::unique_ptr<Ribbon> Prepare(const JobInfo& info, std::unique_ptr<xImage> page,
                                 CmdHandler* cmd) {
-    auto ribbon = std::make_unique<Ribbon>(info, page.release());
+    auto ribbon = std::make_unique<Ribbon>(info, std::move(page));
     ribbon->SetJobInfo(info);
     ribbon->SetCmdHandler(cmd);
     ribbon->CombiMask(nullptr);
@@ -91,14 +92,32 @@ std::unique_ptr<Ribbon> Prepare(const JobInfo& info, std::unique_ptr<xImage> pag
     return ribbon;
 }
 
+// The panel-ribbon handler of `ribbon`'s row, not yet set up.
+inline std::unique_ptr<PanelRibbon> PanelHandler(rbn_type_e ribbon, const JobInfo& info,
+                                                 std::unique_ptr<xImage> page) {
+    const RibbonRow* row = FindRibbon(ribbon);
+    EXPECT_NE(row, nullptr) << "no row for ribbon " << ribbon;
+    return std::make_unique<PanelRibbon>(info, std::move(page), *row);
+}
+
+// The panel-ribbon handler of `ribbon`'s row, prepared as above.
+inline std::unique_ptr<PanelRibbon> Prepare(rbn_type_e ribbon, const JobInfo& info,
+                                            std::unique_ptr<xImage> page, CmdHandler* cmd) {
+    auto handler = PanelHandler(ribbon, info, std::move(page));
+    handler->SetJobInfo(info);
+    handler->SetCmdHandler(cmd);
+    handler->CombiMask(nullptr);
+    handler->CreatePage();
+    return handler;
+}
+
 // A handler of a type chosen by a table row, prepared as above.
 using Maker =
     std::function<std::unique_ptr<RbnType>(const JobInfo&, std::unique_ptr<xImage>, CmdHandler*)>;
 
-template <class Ribbon>
-Maker Make() {
-    return [](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
-        return std::unique_ptr<RbnType>(Prepare<Ribbon>(info, std::move(page), cmd));
+inline Maker Make(rbn_type_e ribbon) {
+    return [ribbon](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
+        return std::unique_ptr<RbnType>(Prepare(ribbon, info, std::move(page), cmd));
     };
 }
 

@@ -7,16 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Ribbon/RbnYMCFK.h"
-#include "Ribbon/RbnYMCKH.h"
-#include "Ribbon/RbnYMCKI.h"
-#include "Ribbon/RbnYMCKO.h"
-#include "Ribbon/RbnYMCKOHalf.h"
-#include "Ribbon/RbnYMCKS.h"
-#include "Ribbon/RbnYMCKSI.h"
-#include "Ribbon/RbnYMCS.h"
-#include "Ribbon/RbnYMCSK.h"
-#include "Ribbon/RbnYMCWK.h"
 #include "Ribbon/RibbonTestKit.h"
 #include "support/TestBytes.h"
 #include "support/TestJob.h"
@@ -101,18 +91,18 @@ TEST_P(SendOrder, PanelsGoOutInTheRibbonsOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Ribbons, SendOrder,
     ::testing::Values(
-        OrderCase{"YMCKO", Make<RbnYMCKO>(), "YMCKO", "KO", "YMCO", "K"},
-        OrderCase{"YMCKOHalf", Make<RbnYMCKOHalf>(), "YMCKO", "KO", "YMCO", "K"},
-        OrderCase{"YMCFK", Make<RbnYMCFK>(), "YMCFK", "FK", "YMCF", "K"},
-        OrderCase{"YMCKH", Make<RbnYMCKH>(), "YMCKH", "KH", "YMC", "KH"},
-        OrderCase{"YMCKI", Make<RbnYMCKI>(), "YMCKI", "KI", "YMC", "KI"},
-        OrderCase{"YMCKSI", Make<RbnYMCKSI>(), "YMCKSI", "KSI", "YMC", "KSI"},
+        OrderCase{"YMCKO", Make(RBN_YMCKO), "YMCKO", "KO", "YMCO", "K"},
+        OrderCase{"YMCKOHalf", Make(RBN_YMCKO_HALF), "YMCKO", "KO", "YMCO", "K"},
+        OrderCase{"YMCFK", Make(RBN_YMCFK), "YMCFK", "FK", "YMCF", "K"},
+        OrderCase{"YMCKH", Make(RBN_YMCKH), "YMCKH", "KH", "YMC", "KH"},
+        OrderCase{"YMCKI", Make(RBN_YMCKI), "YMCKI", "KI", "YMC", "KI"},
+        OrderCase{"YMCKSI", Make(RBN_YMCKSI), "YMCKSI", "KSI", "YMC", "KSI"},
         // No black panel: a mono job still prints colour, and each side prints it all.
-        OrderCase{"YMCS", Make<RbnYMCS>(), "YMCS", "YMCS", "YMCS", "YMCS"},
+        OrderCase{"YMCS", Make(RBN_YMCS), "YMCS", "YMCS", "YMCS", "YMCS"},
         // A mono job drops the silver.
-        OrderCase{"YMCKS", Make<RbnYMCKS>(), "YMCKS", "K", "YMC", "KS"},
-        OrderCase{"YMCSK", Make<RbnYMCSK>(), "YMCSK", "K", "YMCS", "K"},
-        OrderCase{"YMCWK", Make<RbnYMCWK>(), "YMCWK", "WK", "YMCW", "K"}),
+        OrderCase{"YMCKS", Make(RBN_YMCKS), "YMCKS", "K", "YMC", "KS"},
+        OrderCase{"YMCSK", Make(RBN_YMCSK), "YMCSK", "K", "YMCS", "K"},
+        OrderCase{"YMCWK", Make(RBN_YMCWK), "YMCWK", "WK", "YMCW", "K"}),
     [](const auto& info) { return std::string(info.param.ribbon); });
 
 // One panel shaped by one mask.
@@ -214,19 +204,20 @@ TEST_P(MaskedPanel, EvenDuplexPageReadsTheBackMask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ribbons, MaskedPanel,
-    ::testing::Values(
-        MaskedCase{"YMCKO", Make<RbnYMCKO>(), PRINTER_VELA, "OverCort", 656, 1016, 200,
-                   "oValid.bmp", "oValidR.bmp", "RbnYMCKO Load oValid bitmap failed"},
-        MaskedCase{"YMCFK", Make<RbnYMCFK>(), PRINTER_ORCA, "Fluor", 1324, 2112, 180, "fValid.bmp",
-                   "fValidR.bmp", "RbnYMCFK Load fValid bitmap failed"},
-        MaskedCase{"YMCKH", Make<RbnYMCKH>(), PRINTER_PIKE, "HeatSeal", 1324, 2112, 255,
-                   "hValid.bmp", "hValidR.bmp", "RbnYMCKH Load hValid bitmap failed"},
-        MaskedCase{"YMCS", Make<RbnYMCS>(), PRINTER_ORCA, "Silver", 1324, 2112, 255, "sValid.bmp",
-                   "sValidR.bmp", "RbnYMCS Load sValid bitmap failed"},
-        MaskedCase{"YMCSK", Make<RbnYMCSK>(), PRINTER_ORCA, "Silver", 1324, 2112, 255, "sValid.bmp",
-                   "sValidR.bmp", "RbnYMCS Load sValid bitmap failed"},
-        MaskedCase{"YMCWK", Make<RbnYMCWK>(), PRINTER_ORCA, "White", 1324, 2112, 255, "wValid.bmp",
-                   "wValidR.bmp", "RbnYMCWK Load wValid bitmap failed"}),
+    ::testing::Values(MaskedCase{"YMCKO", Make(RBN_YMCKO), PRINTER_VELA, "OverCort", 656, 1016, 200,
+                                 "oValid.bmp", "oValidR.bmp", "RbnYMCKO Load oValid bitmap failed"},
+                      MaskedCase{"YMCFK", Make(RBN_YMCFK), PRINTER_ORCA, "Fluor", 1324, 2112, 180,
+                                 "fValid.bmp", "fValidR.bmp", "RbnYMCFK Load fValid bitmap failed"},
+                      MaskedCase{"YMCKH", Make(RBN_YMCKH), PRINTER_PIKE, "HeatSeal", 1324, 2112,
+                                 255, "hValid.bmp", "hValidR.bmp",
+                                 "RbnYMCKH Load hValid bitmap failed"},
+                      MaskedCase{"YMCS", Make(RBN_YMCS), PRINTER_ORCA, "Silver", 1324, 2112, 255,
+                                 "sValid.bmp", "sValidR.bmp", "RbnYMCS Load sValid bitmap failed"},
+                      MaskedCase{"YMCSK", Make(RBN_YMCSK), PRINTER_ORCA, "Silver", 1324, 2112, 255,
+                                 "sValid.bmp", "sValidR.bmp", "RbnYMCS Load sValid bitmap failed"},
+                      MaskedCase{"YMCWK", Make(RBN_YMCWK), PRINTER_ORCA, "White", 1324, 2112, 255,
+                                 "wValid.bmp", "wValidR.bmp",
+                                 "RbnYMCWK Load wValid bitmap failed"}),
     [](const auto& info) { return std::string(info.param.ribbon); });
 
 // The panels have their own size, larger than a 300 dpi page: their masks still shape them,
@@ -238,12 +229,12 @@ TEST(SpecialPanel, PanelLargerThanThePageFollowsItsMask) {
         unsigned char fill;
         const char* mask;
     } const cases[] = {
-        {Make<RbnYMCFK>(), "Fluor", 180, "fValid.bmp"},
-        {Make<RbnYMCKH>(), "HeatSeal", 255, "hValid.bmp"},
-        {Make<RbnYMCS>(), "Silver", 255, "sValid.bmp"},
-        {Make<RbnYMCWK>(), "White", 255, "wValid.bmp"},
-        {Make<RbnYMCKI>(), "Interval", 255, "iValid.bmp"},
-        {Make<RbnYMCKSI>(), "Interval", 255, "iValid.bmp"},
+        {Make(RBN_YMCFK), "Fluor", 180, "fValid.bmp"},
+        {Make(RBN_YMCKH), "HeatSeal", 255, "hValid.bmp"},
+        {Make(RBN_YMCS), "Silver", 255, "sValid.bmp"},
+        {Make(RBN_YMCWK), "White", 255, "wValid.bmp"},
+        {Make(RBN_YMCKI), "Interval", 255, "iValid.bmp"},
+        {Make(RBN_YMCKSI), "Interval", 255, "iValid.bmp"},
     };
     const size_t w = 1324, h = 2112;
     for (const auto& c : cases) {
@@ -287,7 +278,7 @@ TEST(Overlay, AreaThenPanelExceptOnModel240) {
         ScratchConfig config;
         RecordingTransport out(static_cast<printer_e>(c.model));
         TestJob job(c.model, {{"CMS", 0}});
-        auto ribbon = Prepare<RbnYMCKO>(job.Info(), WhitePage(c.model), out);
+        auto ribbon = Prepare(RBN_YMCKO, job.Info(), WhitePage(c.model), out);
         ASSERT_TRUE(ribbon->SendOnePage());
         const auto events = out.Decode();
         ASSERT_EQ(Sequence(events), c.sent);
@@ -311,9 +302,8 @@ TEST(SpecialPanel, SplitJobsMarkPanelsWithPrintType1) {
         Maker make;
         int printType;
     } const cases[] = {
-        {"YMCKO", Make<RbnYMCKO>(), 1}, {"YMCFK", Make<RbnYMCFK>(), 1},
-        {"YMCS", Make<RbnYMCS>(), 0},   {"YMCKS", Make<RbnYMCKS>(), 1},
-        {"YMCSK", Make<RbnYMCSK>(), 1},
+        {"YMCKO", Make(RBN_YMCKO), 1}, {"YMCFK", Make(RBN_YMCFK), 1}, {"YMCS", Make(RBN_YMCS), 0},
+        {"YMCKS", Make(RBN_YMCKS), 1}, {"YMCSK", Make(RBN_YMCSK), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ribbon);
@@ -342,8 +332,8 @@ TEST(SpecialPanel, SilverRibbonsSplitColourAndBlackAcrossTheCard) {
         const char* front;
         const char* back;
     } const cases[] = {
-        {"YMCKS", Make<RbnYMCKS>(), "YMC", "KS"},
-        {"YMCSK", Make<RbnYMCSK>(), "YMCS", "K"},
+        {"YMCKS", Make(RBN_YMCKS), "YMC", "KS"},
+        {"YMCSK", Make(RBN_YMCSK), "YMCS", "K"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ribbon);
@@ -407,7 +397,7 @@ protected:
 
 TEST_F(IntervalCard, PageIsCutWhereTheMaskIsNotWhiteAndThePanelIsTheBlackArea) {
     m_config.Put(m_job.Info(), "iValid.bmp", *m_interval);
-    auto ribbon = Prepare<RbnYMCKI>(m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKI, m_job.Info(), RedPage(), m_out);
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     // Red has no cyan, and the card no black.
@@ -420,7 +410,7 @@ TEST_F(IntervalCard, PageIsCutWhereTheMaskIsNotWhiteAndThePanelIsTheBlackArea) {
 
 TEST_F(IntervalCard, WithoutAMaskThePageStaysWholeAndTheSendFailsAtTheInterval) {
     LogCapture log;
-    auto ribbon = Prepare<RbnYMCKI>(m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKI, m_job.Info(), RedPage(), m_out);
     EXPECT_FALSE(ribbon->SendOnePage());
     EXPECT_FALSE(ribbon->SendSplitSecondPart());
     const auto events = m_out.Decode();
@@ -438,7 +428,7 @@ TEST_F(IntervalCard, SilverIsRemovedUnderTheInterval) {
     m_config.Put(m_job.Info(), "iValid.bmp", *m_interval);
     // Silver everywhere the silver mask allows: all of the card.
     m_config.Put(m_job.Info(), "sValid.bmp", *Filled(kW / 4, kH / 4, 8, 0));
-    auto ribbon = Prepare<RbnYMCKSI>(m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKSI, m_job.Info(), RedPage(), m_out);
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     ASSERT_EQ(Letters(events), "YMSI");
@@ -449,7 +439,7 @@ TEST_F(IntervalCard, SilverIsRemovedUnderTheInterval) {
 }
 
 TEST_F(IntervalCard, SilverWithoutMasksCoversTheCardAndTheIntervalIsMissing) {
-    auto ribbon = Prepare<RbnYMCKSI>(m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKSI, m_job.Info(), RedPage(), m_out);
     EXPECT_FALSE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     EXPECT_EQ(Letters(events), "YMS");
@@ -482,7 +472,7 @@ TEST(YMCKOHalf, ColourBandIsCutToHalfThePage) {
         for (unsigned r = c.first; r <= c.last; ++r) {
             Paint(*page, r, r + 1, 0, 8, {static_cast<unsigned char>(r % 251), 255, 255});
         }
-        auto ribbon = Prepare<RbnYMCKOHalf>(job.Info(), std::move(page), out);
+        auto ribbon = Prepare(RBN_YMCKO_HALF, job.Info(), std::move(page), out);
         ASSERT_TRUE(ribbon->PrintYMC());
         const auto events = out.Decode();
         const bool retransfer = c.model == PRINTER_ORCA;
