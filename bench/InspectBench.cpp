@@ -28,17 +28,15 @@ std::vector<unsigned char> VelaStream(int cards) {
     for (size_t i = 0; i < plane.size(); ++i)
         plane[i] = static_cast<unsigned char>(i * 7);
     for (int c = 0; c < cards; ++c) {
-        h.wFeedCard(SEND_CARD_DEFAULT);
+        h.wFeedCard();
         h.wSetYMC(0, 0, 656, 1016, DPI_MODE_300);
         for (const char* name : {"Yellow", "Magenta", "Cyan"})
-            h.wColor(name, 656, 1016, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL,
-                     PRINT_SIDE_DEFAULT);
+            h.wColor(name, 656, 1016, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL);
         h.wSetK(0, 0, 656, 1016, DPI_MODE_300);
-        h.wColor("Black", 656, 1016, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL,
-                 PRINT_SIDE_DEFAULT);
+        h.wColor("Black", 656, 1016, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL);
         h.wSetO(0, 0, 656, 1016, DPI_MODE_300);
-        h.wColor("OverCort", 656, 1016, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL,
-                 PRINT_SIDE_DEFAULT);
+        h.wColor("OverCort", 656, 1016, 0, RBN_YMCKO, plane.data(), plane.size(),
+                 PRINT_TYPE_NORMAL);
         h.wOutCard();
     }
     return out;

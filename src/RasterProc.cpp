@@ -87,13 +87,6 @@ uint32_t ByteToUint(const unsigned char* p, int n) {
     return value;
 }
 
-void freeMem(unsigned char** p) {
-    if (*p != nullptr) {
-        free(*p);
-        *p = nullptr;
-    }
-}
-
 void RasterProc::SetPause(PauseFn pause) {
     s_pause = pause != nullptr ? pause : SleepOneSecond;
 }
@@ -210,6 +203,7 @@ bool RasterProc::StartDoc() {
     job.cancel = s_Cancel;
     m_pCmdHandler.reset(g_writer ? new CmdHandler(job.settings.Model(), g_writer)
                                  : new CmdHandler(job.settings.Model()));
+    m_pCmdHandler->AwaitReplies(job.settings.Bidirection());
     m_engine = std::make_unique<Engine>(std::move(job), *m_pCmdHandler);
     return true;
 }

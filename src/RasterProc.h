@@ -16,8 +16,6 @@
 
 // Big-endian value of the first n bytes of p; n of 0 gives 0, more than 4 reads 4.
 uint32_t ByteToUint(const unsigned char* p, int n);
-// Frees *p when set and nulls it.
-void freeMem(unsigned char** p);
 
 // The spooler's view of the job: WARNING:, INFO:, STATE: and PAGE: lines on stderr. Reasons still
 // set when the job ends are cleared, so nothing outlives the job.

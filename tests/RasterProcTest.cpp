@@ -28,14 +28,6 @@ TEST(ByteToUint, FirstByteIsMostSignificant) {
         EXPECT_EQ(ByteToUint(bytes, c.n), c.expected) << "n = " << c.n;
 }
 
-TEST(FreeMem, FreesAndNullsOnce) {
-    unsigned char* p = static_cast<unsigned char*>(malloc(16));
-    freeMem(&p);
-    EXPECT_EQ(p, nullptr);
-    freeMem(&p);
-    EXPECT_EQ(p, nullptr);
-}
-
 int g_pauses = 0;
 void CountPause() {
     ++g_pauses;

@@ -96,10 +96,8 @@ bool CmdHandler::sendData(const unsigned char* data, unsigned long len) {
 bool CmdHandler::sendCmd(Cmd cmd) {
     if (cmd.IsEmpty())
         return false;
-    // Frames are numbered across the whole process, every command kind and card.
-    static unsigned char cmdNO = 0;
-    if (m_frames == FrameFormat::Extended && HeronQuill::StampFrameNo(cmd, cmdNO))
-        ++cmdNO;
+    if (m_frames == FrameFormat::Extended && HeronQuill::StampFrameNo(cmd, m_frameNo))
+        ++m_frameNo;
     return sendData(cmd.Data(), cmd.GetLen());
 }
 
@@ -194,8 +192,8 @@ bool CmdHandler::recvData(unsigned char* buf, unsigned long& len) {
     return true;
 }
 
-bool CmdHandler::request(bool reply, const std::function<bool()>& write) {
-    if (!reply)
+bool CmdHandler::request(const std::function<bool()>& write) {
+    if (!m_awaitReplies)
         return write();
     drainStale();
     if (!write())
@@ -214,9 +212,9 @@ bool CmdHandler::GetStatus(unsigned char* buf, unsigned long& len) {
     return false;
 }
 
-bool CmdHandler::wFeedCard(send_card_type_e type) {
-    LOGD("Send feed card command, card type:%d, %x", type, Addr(m_pEncoder.get()));
-    Cmd cmd = m_pEncoder->MakeFeedCard(type);
+bool CmdHandler::wFeedCard() {
+    LOGD("Send feed card command, card type:0, %x", Addr(m_pEncoder.get()));
+    Cmd cmd = m_pEncoder->MakeFeedCard();
     LOGD("Send feed card command, len:%d", cmd.GetLen());
     return sendCmd(std::move(cmd));
 }
@@ -242,17 +240,17 @@ bool CmdHandler::wSetO(unsigned short x, unsigned short y, unsigned short width,
 
 bool CmdHandler::wColor(const char* name, unsigned short width, unsigned short height,
                         unsigned short top, rbn_type_e rbn, const unsigned char* data,
-                        unsigned long size, print_type_e printType, print_side_type_e sideType) {
+                        unsigned long size, print_type_e printType) {
     LOGD(
         "Send %s color command, width:%d, height:%d, top:%d, rbnType:%d,             "
-        "colorData:%p, sizeofData:%lu, printType:%d, sideType:%d",
+        "colorData:%p, sizeofData:%lu, printType:%d, sideType:0",
         name ? name : "(null)", width, height, top, rbn, static_cast<const void*>(data), size,
-        printType, sideType);
+        printType);
     if (!name || !data)
         return false;
     // The bitmap goes out as it stands: only the header is a frame to stamp.
-    return sendCmd(m_pEncoder->MakeSendYMCHead(name, width, height, data, size, top, rbn, printType,
-                                               sideType)) &&
+    return sendCmd(
+               m_pEncoder->MakeSendYMCHead(name, width, height, data, size, top, rbn, printType)) &&
            sendData(data, size);
 }
 
@@ -271,9 +269,9 @@ bool CmdHandler::wTransfer(unsigned char value) {
     return sendCmd(m_pEncoder->MakeTransfer(value));
 }
 
-bool CmdHandler::wCardType(card_type_e type, unsigned char mode) {
-    LOGD("Send card type command, type:%d, mode:%d", type, mode);
-    return sendCmd(m_pEncoder->MakeCardType(type, mode));
+bool CmdHandler::wCardType(unsigned char mode) {
+    LOGD("Send card type command, type:0, mode:%d", mode);
+    return sendCmd(m_pEncoder->MakeCardType(mode));
 }
 
 bool CmdHandler::wRWCardType(rw_card_type_e type) {
@@ -346,54 +344,51 @@ bool CmdHandler::wRWLeave() {
     return sendData(kLeave, sizeof kLeave);
 }
 
-bool CmdHandler::wrFeedCard(bool reply, send_card_type_e type) {
-    return request(reply, [&] { return wFeedCard(type); });
+bool CmdHandler::wrFeedCard() {
+    return request([&] { return wFeedCard(); });
 }
 
 bool CmdHandler::wrSetYMC(unsigned short x, unsigned short y, unsigned short width,
-                          unsigned short height, dpi_mode_e mode, bool reply) {
-    return request(reply, [&] { return wSetYMC(x, y, width, height, mode); });
+                          unsigned short height, dpi_mode_e mode) {
+    return request([&] { return wSetYMC(x, y, width, height, mode); });
 }
 
 bool CmdHandler::wrSetK(unsigned short x, unsigned short y, unsigned short width,
-                        unsigned short height, dpi_mode_e mode, bool reply) {
-    return request(reply, [&] { return wSetK(x, y, width, height, mode); });
+                        unsigned short height, dpi_mode_e mode) {
+    return request([&] { return wSetK(x, y, width, height, mode); });
 }
 
 bool CmdHandler::wrSetO(unsigned short x, unsigned short y, unsigned short width,
-                        unsigned short height, dpi_mode_e mode, bool reply) {
-    return request(reply, [&] { return wSetO(x, y, width, height, mode); });
+                        unsigned short height, dpi_mode_e mode) {
+    return request([&] { return wSetO(x, y, width, height, mode); });
 }
 
 bool CmdHandler::wrColor(const char* name, unsigned short width, unsigned short height,
                          unsigned short top, rbn_type_e rbn, const unsigned char* data,
-                         unsigned long size, bool reply, print_type_e printType,
-                         print_side_type_e sideType) {
-    return request(reply, [&] {
-        return wColor(name, width, height, top, rbn, data, size, printType, sideType);
-    });
+                         unsigned long size, print_type_e printType) {
+    return request([&] { return wColor(name, width, height, top, rbn, data, size, printType); });
 }
 
-bool CmdHandler::wrReverseCard(bool reply, unsigned char value) {
-    return request(reply, [&] { return wReverseCard(value); });
+bool CmdHandler::wrReverseCard(unsigned char value) {
+    return request([&] { return wReverseCard(value); });
 }
 
-bool CmdHandler::wrOutCard(bool reply) {
-    return request(reply, [&] { return wOutCard(); });
+bool CmdHandler::wrOutCard() {
+    return request([&] { return wOutCard(); });
 }
 
-bool CmdHandler::wrTransfer(bool reply, unsigned char value) {
-    return request(reply, [&] { return wTransfer(value); });
+bool CmdHandler::wrTransfer(unsigned char value) {
+    return request([&] { return wTransfer(value); });
 }
 
-bool CmdHandler::wrCardType(card_type_e type, unsigned char mode, bool reply) {
-    return request(reply, [&] { return wCardType(type, mode); });
+bool CmdHandler::wrCardType(unsigned char mode) {
+    return request([&] { return wCardType(mode); });
 }
 
-bool CmdHandler::wrRWEnter(bool reply) {
-    return request(reply, [&] { return wRWEnter(); });
+bool CmdHandler::wrRWEnter() {
+    return request([&] { return wRWEnter(); });
 }
 
-bool CmdHandler::wrRWLeave(bool reply) {
-    return request(reply, [&] { return wRWLeave(); });
+bool CmdHandler::wrRWLeave() {
+    return request([&] { return wRWLeave(); });
 }

@@ -1,8 +1,8 @@
 // The one path to the printer: builds each command with the model's encoder, writes it
-// to standard output in chunks and, for write-and-read commands, waits for one whole reply
-// on the CUPS back channel (descriptor 3). Bytes that arrived unasked are dropped before
-// each request, so a late or doubled reply never answers the next one. Nothing is retried;
-// every failure returns false and says why in TakeLinkFailure().
+// to standard output in chunks and, for write-and-read commands of a job that awaits
+// replies, waits for one whole reply on the CUPS back channel (descriptor 3). Bytes that arrived
+// unasked are dropped before each request, so a late or doubled reply never answers the next one.
+// Nothing is retried; every failure returns false and says why in TakeLinkFailure().
 #pragma once
 
 #include <chrono>
@@ -34,6 +34,10 @@ public:
     CmdHandler& operator=(const CmdHandler&) = delete;
 
     unsigned long ReplyLen() const { return m_replyLen; }
+    // Whether the wr commands wait for their replies: the job's bidirectional mode, set once
+    // when the job starts. Off until then.
+    void AwaitReplies(bool on) { m_awaitReplies = on; }
+    bool AwaitsReplies() const { return m_awaitReplies; }
 
     // Raw bytes, unchanged, in chunks of at most 4096.
     bool sendData(const unsigned char* data, unsigned long len);
@@ -50,7 +54,7 @@ public:
     // (lost link, no reply, a reply cut short); empty when there was none. Clears it.
     std::string TakeLinkFailure();
 
-    bool wFeedCard(send_card_type_e type);
+    bool wFeedCard();
     bool wSetYMC(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
                  dpi_mode_e mode);
     bool wSetK(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
@@ -60,11 +64,11 @@ public:
     // Colour-data header, then the `size` bitmap bytes straight from `data`.
     bool wColor(const char* name, unsigned short width, unsigned short height, unsigned short top,
                 rbn_type_e rbn, const unsigned char* data, unsigned long size,
-                print_type_e printType, print_side_type_e sideType);
+                print_type_e printType);
     bool wReverseCard(unsigned char value);
     bool wOutCard();
     bool wTransfer(unsigned char value);
-    bool wCardType(card_type_e type, unsigned char mode);
+    bool wCardType(unsigned char mode);
 
     bool wRWCardType(rw_card_type_e type);
     bool wRWCardInput(rw_card_input_e input);
@@ -81,30 +85,31 @@ public:
     bool wRWEnter();
     bool wRWLeave();
 
-    // Write, then with `reply` set wait for one whole reply (discarded; only its arrival
-    // counts).
-    bool wrFeedCard(bool reply, send_card_type_e type);
+    // Write, then, when replies are awaited, wait for one whole reply (discarded; only its
+    // arrival counts).
+    bool wrFeedCard();
     bool wrSetYMC(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
-                  dpi_mode_e mode, bool reply);
+                  dpi_mode_e mode);
     bool wrSetK(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
-                dpi_mode_e mode, bool reply);
+                dpi_mode_e mode);
     bool wrSetO(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
-                dpi_mode_e mode, bool reply);
+                dpi_mode_e mode);
     bool wrColor(const char* name, unsigned short width, unsigned short height, unsigned short top,
-                 rbn_type_e rbn, const unsigned char* data, unsigned long size, bool reply,
-                 print_type_e printType, print_side_type_e sideType);
-    bool wrReverseCard(bool reply, unsigned char value);
-    bool wrOutCard(bool reply);
-    bool wrTransfer(bool reply, unsigned char value);
-    bool wrCardType(card_type_e type, unsigned char mode, bool reply);
-    bool wrRWEnter(bool reply);
-    bool wrRWLeave(bool reply);
+                 rbn_type_e rbn, const unsigned char* data, unsigned long size,
+                 print_type_e printType);
+    bool wrReverseCard(unsigned char value);
+    bool wrOutCard();
+    bool wrTransfer(unsigned char value);
+    bool wrCardType(unsigned char mode);
+    bool wrRWEnter();
+    bool wrRWLeave();
 
 private:
     // Stamps an extended frame with the running frame number, then writes it.
     bool sendCmd(Cmd cmd);
-    // With `reply` set: drops stale replies, runs `write`, then reads the command's reply.
-    bool request(bool reply, const std::function<bool()>& write);
+    // When replies are awaited: drops stale replies, runs `write`, then reads the command's
+    // reply.
+    bool request(const std::function<bool()>& write);
     // Discards what the back channel holds now, unasked.
     void drainStale();
     bool flush();
@@ -120,4 +125,7 @@ private:
     bool m_toStdout;
     std::chrono::milliseconds m_replyTimeout;
     std::string m_linkFailure;
+    bool m_awaitReplies = false;
+    // Extended frames are numbered from 0 across every command kind and card of the job.
+    unsigned char m_frameNo = 0;
 };

@@ -81,8 +81,8 @@ Cmd HeronQuill::MakeGetStatus() {
     return EncodeCMD(nullptr, 0, kStatus, 0);
 }
 
-// The feed mode and the turn value are not transmitted on this model.
-Cmd HeronQuill::MakeFeedCard(send_card_type_e) {
+// The turn value is not transmitted on this model.
+Cmd HeronQuill::MakeFeedCard() {
     return Payload8(kFeed, {});
 }
 
@@ -98,18 +98,16 @@ Cmd HeronQuill::MakeTransfer(unsigned char value) {
     return Payload8(kTransfer, {value});
 }
 
-Cmd HeronQuill::MakeCardType(card_type_e type, unsigned char mode) {
-    return Payload8(kCardType, {0x54, 0x48, static_cast<unsigned char>(type), 0x4D, 0x44, mode});
+Cmd HeronQuill::MakeCardType(unsigned char mode) {
+    return Payload8(kCardType, {0x54, 0x48, 0, 0x4D, 0x44, mode});
 }
 
 Cmd HeronQuill::MakeSendYMCHead(const char* name, unsigned short width, unsigned short height,
                                 const unsigned char* data, unsigned long size, unsigned short top,
-                                rbn_type_e rbn, print_type_e printType,
-                                print_side_type_e sideType) {
+                                rbn_type_e rbn, print_type_e printType) {
     if (size > 0 && !data)
         return Cmd();
-    Cmd basic =
-        Quill::MakeSendYMCHead(name, width, height, data, size, top, rbn, printType, sideType);
+    Cmd basic = Quill::MakeSendYMCHead(name, width, height, data, size, top, rbn, printType);
     if (basic.IsEmpty())
         return basic;
     // The frame carries the descriptor; its payload sum also covers the bitmap that the

@@ -12,17 +12,16 @@ public:
     static const unsigned char m_stCmd[8][4];
 
     Cmd MakeGetStatus() override;
-    Cmd MakeFeedCard(send_card_type_e type) override;
+    Cmd MakeFeedCard() override;
     // The payload checksum covers the 24-byte descriptor and the `size` bitmap bytes
     // that follow the frame on the wire.
     Cmd MakeSendYMCHead(const char* name, unsigned short width, unsigned short height,
                         const unsigned char* data, unsigned long size, unsigned short top,
-                        rbn_type_e rbn, print_type_e printType,
-                        print_side_type_e sideType) override;
+                        rbn_type_e rbn, print_type_e printType) override;
     Cmd MakeReverseCard(unsigned char value) override;
     Cmd MakeOutCard() override;
     Cmd MakeTransfer(unsigned char value) override;
-    Cmd MakeCardType(card_type_e type, unsigned char mode) override;
+    Cmd MakeCardType(unsigned char mode) override;
 
     // (start + sum of the bytes) modulo 65536.
     static unsigned short Normal_Checksum(const unsigned char* data, unsigned int len,

@@ -81,8 +81,8 @@ Cmd Quill::MakeGetStatus() {
     return cmd;
 }
 
-Cmd Quill::MakeFeedCard(send_card_type_e type) {
-    return Frame16(0x50, type, 0);
+Cmd Quill::MakeFeedCard() {
+    return Frame16(0x50, 0, 0);
 }
 
 Cmd Quill::MakeSetYMC(unsigned short x, unsigned short y, unsigned short width,
@@ -111,13 +111,12 @@ Cmd Quill::MakeSetO(unsigned short x, unsigned short y, unsigned short width, un
 
 Cmd Quill::MakeSendYMCHead(const char* name, unsigned short width, unsigned short height,
                            const unsigned char* /*data*/, unsigned long size, unsigned short top,
-                           rbn_type_e rbn, print_type_e printType, print_side_type_e sideType) {
+                           rbn_type_e rbn, print_type_e printType) {
     if (!name)
         return Cmd();
     Cmd cmd(32);
     InitCmdHead(cmd);
     cmd[1] = 0x44;
-    cmd[2] = sideType;
     // The length also counts the bitmap that follows the header on the wire.
     Put32(cmd.Data() + 4, static_cast<unsigned int>(size + 24));
     std::memcpy(cmd.Data() + 8, name, strnlen(name, 8));
@@ -142,9 +141,8 @@ Cmd Quill::MakeTransfer(unsigned char value) {
     return Frame16(0x54, 0, value);
 }
 
-Cmd Quill::MakeCardType(card_type_e type, unsigned char mode) {
+Cmd Quill::MakeCardType(unsigned char mode) {
     Cmd cmd = Frame16(0x80, 0, 0);
-    cmd[10] = type;
     cmd[13] = mode;
     return cmd;
 }

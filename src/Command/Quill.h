@@ -11,7 +11,8 @@ public:
     virtual ~Quill() = default;
 
     virtual Cmd MakeGetStatus();
-    virtual Cmd MakeFeedCard(send_card_type_e type);
+    // Always feed mode 0.
+    virtual Cmd MakeFeedCard();
     // Area of the colour panels; callers pass a rectangle's left, top, right, bottom.
     virtual Cmd MakeSetYMC(unsigned short x, unsigned short y, unsigned short width,
                            unsigned short height, dpi_mode_e mode);
@@ -19,13 +20,15 @@ public:
                          unsigned short height, dpi_mode_e mode);
     // Header announcing a panel bitmap of `size` bytes that the transport sends right
     // after it; `data` is not part of the basic frame. A null name gives an empty command.
+    // Its side byte is always 0.
     virtual Cmd MakeSendYMCHead(const char* name, unsigned short width, unsigned short height,
                                 const unsigned char* data, unsigned long size, unsigned short top,
-                                rbn_type_e rbn, print_type_e printType, print_side_type_e sideType);
+                                rbn_type_e rbn, print_type_e printType);
     virtual Cmd MakeReverseCard(unsigned char value);
     virtual Cmd MakeOutCard();
     virtual Cmd MakeTransfer(unsigned char value);
-    virtual Cmd MakeCardType(card_type_e type, unsigned char mode);
+    // Every card is of the default type 0.
+    virtual Cmd MakeCardType(unsigned char mode);
     virtual Cmd MakeSetO(unsigned short x, unsigned short y, unsigned short width,
                          unsigned short height, dpi_mode_e mode);
 

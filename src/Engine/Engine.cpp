@@ -67,13 +67,15 @@ const Family* FamilyOf(const JobInfo& info) {
 }  // namespace
 
 Engine::Engine(Job job, CmdHandler& link)
-    : m_job(std::move(job)), m_jobInfo(m_job.settings), m_link(link) {
+    : m_job(std::move(job)),
+      m_jobInfo(m_job.settings),
+      m_link(link),
+      m_statusHandler(m_job.cancel) {
     m_job.copies = std::max(1, m_job.copies);
     m_keepJob = m_job.copies > 1 && m_jobInfo.Collate();
     m_keepCard = m_job.copies > 1 && !m_jobInfo.Collate();
     m_statusHandler.SetCmdHandler(&m_link);
     m_statusHandler.SetNotices(&m_jobInfo.Notices());
-    m_statusHandler.SetCancel(m_job.cancel);
 }
 
 Engine::~Engine() = default;
@@ -214,7 +216,7 @@ bool Engine::FinishCard() {
     else
         Record(CardFailure(m_jobInfo.CurrentPage()));
     m_pPrinter.reset();
-    if (m_jobInfo.Bidirection() && !WaitForPrinter())
+    if (!WaitForPrinter())
         ok = false;
     return ok;
 }
@@ -231,7 +233,7 @@ bool Engine::BeginPage(int number) {
         StopAfterFailure();
         return false;
     }
-    if (m_pageCount == 1 && m_jobInfo.Bidirection() && !WaitForPrinter())
+    if (m_pageCount == 1 && !WaitForPrinter())
         return false;
     if (m_pPrinter == nullptr) {
         m_pPrinter = CreatePrinter();
@@ -240,10 +242,10 @@ bool Engine::BeginPage(int number) {
                    ".");
             return false;
         }
+        m_pPrinter->SetCmdHandler(&m_link);
     }
     // A sequencer spanning both pages of a duplex card must see the current page.
     m_pPrinter->SetJobInfo(m_jobInfo);
-    m_pPrinter->SetCmdHandler(&m_link);
     return true;
 }
 
@@ -288,7 +290,7 @@ bool Engine::FinishPage() {
         m_pPrinter.reset();
         LOGD("EndPage Delete printer instance.");
     }
-    if (m_jobInfo.Bidirection() && !Cancelled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
+    if (!Cancelled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
         return false;
     if (Cancelled())
         return false;

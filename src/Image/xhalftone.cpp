@@ -251,8 +251,8 @@ bool xImage::OrderDitherByte(int mode) {
     if (IsEmpty()) {
         return true;
     }
-    if (m_bpp != 8) {
-        ToGray();
+    if (m_bpp != 8 && !ToGray()) {
+        return false;
     }
     SetGrayPalette();
     ApplyScreen(*this, Screen(table->thresholds, table->rows, table->cols, m_width), *this);
@@ -268,8 +268,8 @@ bool xImage::Thresdhold8Bits(unsigned char level) {
     if (IsEmpty()) {
         return true;
     }
-    if (m_bpp != 8) {
-        ToGray();
+    if (m_bpp != 8 && !ToGray()) {
+        return false;
     }
     ApplyScreen(*this, Screen(&level, 1, 1, m_width), *this);
     return true;
@@ -284,9 +284,10 @@ bool xImage::Thresdhold(unsigned char level) {
     if (m_bpp == 1) {
         return true;
     }
-    ToGray();
     xImage bits;
-    bits.Create(m_width, m_height, 1);
+    if (!ToGray() || !bits.Create(m_width, m_height, 1)) {
+        return false;
+    }
     bits.SetBlackWhitePalette();
     bits.SetResolution(m_xDpi, m_yDpi);
     ApplyScreen(*this, Screen(&level, 1, 1, m_width), bits);

@@ -176,7 +176,9 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t toleran
     if (mask && (mask->GetBpp() != 8 || !SameSize(*mask, *this))) {
         return false;
     }
-    black->Create(m_width, m_height, 8);
+    if (!black->Create(m_width, m_height, 8)) {
+        return false;
+    }
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     for (unsigned y = 0; y < m_height; ++y) {
         uint8_t* row = GetScanLine(static_cast<int>(y));
@@ -214,7 +216,9 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
     }
     xImage* planes[3] = {yellow, magenta, cyan};
     for (xImage* plane : planes) {
-        plane->Create(m_width, m_height, 8);
+        if (!plane->Create(m_width, m_height, 8)) {
+            return false;
+        }
     }
     for (unsigned y = 0; y < m_height; ++y) {
         const uint8_t* px = GetScanLine(static_cast<int>(y));

@@ -76,10 +76,7 @@ bool ApplyToneTable(xImage& img, int brightness, int contrast) {
         }
     }
     img.SetPalette(palette);
-    if (gray) {
-        img.ToGray();
-    }
-    return true;
+    return !gray || img.ToGray();
 }
 
 }  // namespace

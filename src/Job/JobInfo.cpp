@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <type_traits>
 
 #include "Log/Logger.h"
 
@@ -24,14 +26,6 @@ int Decode(ppd_file_s* ppd, const char* keyword, int def, unsigned max, int shif
     return static_cast<unsigned>(v) <= max ? v - shift : def;
 }
 
-// Adjustments -100..100 are written 0..200; `shown` is what the log line gives as idx.
-int DecodeAdjustment(ppd_file_s* ppd, const char* keyword, int& shown) {
-    int value = Decode(ppd, keyword, 0, 200, 100, shown);
-    if (static_cast<unsigned>(shown) <= 200)
-        shown = value;
-    return value;
-}
-
 // The model's card size in pixels along `axis` (0 width, 1 height) at `dpi`; resolutions below
 // the model's base one give 0.
 unsigned ModelSize(const ModelInfo* model, int axis, unsigned dpi) {
@@ -49,9 +43,108 @@ unsigned PageDpi(const cups_page_header2_s* header, int axis) {
     return header->HWResolution[landscape ? 1 - axis : axis];
 }
 
+// Stores an option's value in the field, of whatever type, and returns it as stored.
+template <auto Field>
+int Store(JobInfo& job, int value) {
+    auto& field = job.*Field;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    return field;
+}
+
+template <auto Field, int Side>
+int StoreSide(JobInfo& job, int value) {
+    auto& field = (job.*Field)[Side];
+    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    return field;
+}
+
 }  // namespace
 
 SilentNotices JobInfo::s_silent;
+
+const JobInfo::Option JobInfo::kSheetOptions[] = {
+    {"Collate", 1, 1, 0, Store<&JobInfo::m_collate>, "Collate idx:%d, collate:%d"},
+    {"Rotation", 0, 3, 0, Store<&JobInfo::m_rotate>, "Rotation idx:%d, rotate:%d"},
+};
+
+const JobInfo::Option JobInfo::kPrintOptions[] = {
+    {"Rbn", RBN_YMCKO, 36, 0, Store<&JobInfo::m_rbnType>, "rbnType idx:%d, rbnType:%d"},
+    {"SplitRibbon", 0, 1, 0, Store<&JobInfo::m_split>, "split :%d,", Logs::kValue},
+    {"TwiceTrans", 0, 2, 0, Store<&JobInfo::m_twiceTransfer>, "twiceTransfer :%d,", Logs::kValue},
+};
+
+const JobInfo::Option JobInfo::kCardOptions[] = {
+    {"CMS", 1, 1, 0, Store<&JobInfo::m_cms>, "CMS idx:%d, cms:%d"},
+    {"Bidi", 0, 1, 0, Store<&JobInfo::m_bidi>, "Bidirection idx:%d, bidi:%d"},
+    {"MonoPrint", 0, 1, 0, Store<&JobInfo::m_monoPrint>, "Monochrome Print idx:%d, MonoPrint:%d"},
+    {"CardType", 0, 5, 0, Store<&JobInfo::m_rwCardType>, "Card Type idx:%d, rwCardType:%d"},
+    {"CardInput", 0, 2, 0, Store<&JobInfo::m_rwCardInput>, "Card Input idx:%d, rwCardInput:%d"},
+    {"CardOutput", 0, 1, 0, Store<&JobInfo::m_rwCardOutput>, "Card Output idx:%d, rwCardOutput:%d"},
+    {"PrintTemp", 10, 20, 0, Store<&JobInfo::m_rwPrtTemp>,
+     "Printing Temperature idx:%d, rwPtrTemp:%d"},
+    {"Speed", 10, 20, 0, Store<&JobInfo::m_rwSpeed>, "Speed idx:%d, rwSpeed:%d"},
+    {"ErasingTemp", 10, 20, 0, Store<&JobInfo::m_rwEraseTemp>,
+     "Erasing Temperature idx:%d, rwEraseTemp:%d"},
+    {"Halftone", 0, 2, 0, Store<&JobInfo::m_rwHalftone>, "RW halftone idx:%d, rwHalftone:%d"},
+    {"BlackExtraction", 0, 3, 0, Store<&JobInfo::m_blackExtraction>,
+     "Black extraction idx:%d, blackExtraction:%d"},
+    {"Erase", 0, 5, 0, StoreSide<&JobInfo::m_rwErasing, 0>,
+     "RW erasing front idx:%d, rwErasing:%d"},
+    {"EraseBack", 0, 6, 0, StoreSide<&JobInfo::m_rwErasing, 1>,
+     "RW erasing back idx:%d, rwErasingR:%d"},
+    {"PrintArea", 0, 2, 0, Store<&JobInfo::m_hydraPrintArea>,
+     "Hydra PrintArea idx:%d, hydraPrintArea:%d"},
+    {"PrintAreaB", 0, 2, 0, Store<&JobInfo::m_hydraPrintAreaB>,
+     "Hydra PrintArea Back idx:%d, hydraPrintAreaB:%d"},
+    {"MarginOfNonErasable", 2, 30, 0, StoreSide<&JobInfo::m_hydraMarginOfNonErasable, 0>,
+     "MarginOfNonErasable front idx:%d, hydraMarginOfNonErasable:%d"},
+    {"MarginOfNonErasableB", 2, 30, 0, StoreSide<&JobInfo::m_hydraMarginOfNonErasable, 1>,
+     "MarginOfNonErasable back idx:%d, hydraMarginOfNonErasable:%d"},
+    {"MarginOfErasable", 2, 30, 0, StoreSide<&JobInfo::m_hydraMarginOfErasable, 0>,
+     "MarginOfErasable front idx:%d, hydraMarginOfErasable:%d"},
+    {"MarginOfErasableB", 2, 30, 0, StoreSide<&JobInfo::m_hydraMarginOfErasable, 1>,
+     "MarginOfErasable back idx:%d, hydraMarginOfErasable:%d"},
+    {"HorOffsetOfErasable", 0, 60, 30, StoreSide<&JobInfo::m_hydraHorOffsetOfErasable, 0>,
+     "HorOffsetOfErasable front idx:%d, hydraHorOffsetOfErasable:%d"},
+    {"HorOffsetOfErasableB", 0, 60, 30, StoreSide<&JobInfo::m_hydraHorOffsetOfErasable, 1>,
+     "HorOffsetOfErasable back idx:%d, hydraHorOffsetOfErasable:%d"},
+    {"VerOffsetOfErasable", 0, 60, 30, StoreSide<&JobInfo::m_hydraVerOffsetOfErasable, 0>,
+     "VerOffsetOfErasable front idx:%d, hydraVerOffsetOfErasable:%d"},
+    {"VerOffsetOfErasableB", 0, 60, 30, StoreSide<&JobInfo::m_hydraVerOffsetOfErasable, 1>,
+     "VerOffsetOfErasable back idx:%d, hydraVerOffsetOfErasable:%d"},
+    // Adjustments -100..100 are written 0..200.
+    {"BrightnessF", 0, 200, 100, StoreSide<&JobInfo::m_brightness, 0>,
+     "Front Brightness idx:%d, m_brightness:%d", Logs::kAdjustment},
+    {"ContrastF", 0, 200, 100, StoreSide<&JobInfo::m_contrast, 0>,
+     "Front Contrast idx:%d, m_contrast:%d", Logs::kAdjustment},
+    {"SaturateF", 0, 200, 100, StoreSide<&JobInfo::m_saturate, 0>,
+     "Front Saturate idx:%d, m_saturate:%d", Logs::kAdjustment},
+    {"BrightnessB", 0, 200, 100, StoreSide<&JobInfo::m_brightness, 1>,
+     "Back Brightness idx:%d, m_brightness:%d", Logs::kAdjustment},
+    {"ContrastB", 0, 200, 100, StoreSide<&JobInfo::m_contrast, 1>,
+     "Back Contrast idx:%d, m_contrast:%d", Logs::kAdjustment},
+    {"SaturateB", 0, 200, 100, StoreSide<&JobInfo::m_saturate, 1>,
+     "Back Saturate idx:%d, m_saturate:%d", Logs::kAdjustment},
+};
+
+void JobInfo::DecodeOptions(ppd_file_s* ppd, const Option* begin, const Option* end) {
+    for (const Option* o = begin; o != end; ++o) {
+        int v;
+        int value = o->store(*this, Decode(ppd, o->keyword, o->def, o->max, o->shift, v));
+        switch (o->logs) {
+            case Logs::kIndex:
+                LOGD(o->log, v, value);
+                break;
+            case Logs::kValue:
+                LOGD(o->log, value);
+                break;
+            case Logs::kAdjustment:
+                // An accepted adjustment shows its shifted value in both numbers.
+                LOGD(o->log, static_cast<unsigned>(v) <= o->max ? value : v, value);
+                break;
+        }
+    }
+}
 
 int JobInfo::GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd) {
     if (ppd == nullptr)
@@ -83,95 +176,17 @@ void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId, const char* options
     m_id = atoi(jobId);
     LOGD("Job id is:%d", m_id);
 
-    int v;
     DecodeSides(ppd, options);
-    m_collate = Decode(ppd, "Collate", 1, 1, 0, v) != 0;
-    LOGD("Collate idx:%d, collate:%d", v, m_collate);
-    m_rotate = Decode(ppd, "Rotation", 0, 3, 0, v);
-    LOGD("Rotation idx:%d, rotate:%d", v, m_rotate);
-
+    DecodeOptions(ppd, std::begin(kSheetOptions), std::end(kSheetOptions));
     int model = ppd != nullptr ? ppd->model_number : 0;
     m_model = FindModel(model);
     m_printer = m_model != nullptr ? static_cast<printer_e>(model) : PRINTER_VELA;
     LOGD("Printer idx:%d, printer:%d", model, m_printer);
     DecodeResolution(ppd);
-
-    m_rbnType = static_cast<rbn_type_e>(Decode(ppd, "Rbn", RBN_YMCKO, 36, 0, v));
-    LOGD("rbnType idx:%d, rbnType:%d", v, m_rbnType);
-    m_split = Decode(ppd, "SplitRibbon", 0, 1, 0, v) == 1;
-    LOGD("split :%d,", m_split);
-    m_twiceTransfer = Decode(ppd, "TwiceTrans", 0, 2, 0, v);
-    LOGD("twiceTransfer :%d,", m_twiceTransfer);
-    m_cardType = CARD_TYPE_DEFAULT;
-    LOGD("cardType :%d", m_cardType);
-    m_cms = Decode(ppd, "CMS", 1, 1, 0, v) != 0;
-    LOGD("CMS idx:%d, cms:%d", v, m_cms);
-    m_bidi = Decode(ppd, "Bidi", 0, 1, 0, v) != 0;
-    LOGD("Bidirection idx:%d, bidi:%d", v, m_bidi);
-    m_monoPrint = Decode(ppd, "MonoPrint", 0, 1, 0, v) != 0;
-    LOGD("Monochrome Print idx:%d, MonoPrint:%d", v, m_monoPrint);
-
-    m_rwCardType = static_cast<rw_card_type_e>(Decode(ppd, "CardType", 0, 5, 0, v));
-    LOGD("Card Type idx:%d, rwCardType:%d", v, m_rwCardType);
-    m_rwCardInput = static_cast<rw_card_input_e>(Decode(ppd, "CardInput", 0, 2, 0, v));
-    LOGD("Card Input idx:%d, rwCardInput:%d", v, m_rwCardInput);
-    m_rwCardOutput = static_cast<rw_card_output_e>(Decode(ppd, "CardOutput", 0, 1, 0, v));
-    LOGD("Card Output idx:%d, rwCardOutput:%d", v, m_rwCardOutput);
-    m_rwPrtTemp = Decode(ppd, "PrintTemp", 10, 20, 0, v);
-    LOGD("Printing Temperature idx:%d, rwPtrTemp:%d", v, m_rwPrtTemp);
-    m_rwSpeed = Decode(ppd, "Speed", 10, 20, 0, v);
-    LOGD("Speed idx:%d, rwSpeed:%d", v, m_rwSpeed);
-    m_rwEraseTemp = Decode(ppd, "ErasingTemp", 10, 20, 0, v);
-    LOGD("Erasing Temperature idx:%d, rwEraseTemp:%d", v, m_rwEraseTemp);
-    m_rwHalftone = Decode(ppd, "Halftone", 0, 2, 0, v);
-    LOGD("RW halftone idx:%d, rwHalftone:%d", v, m_rwHalftone);
-    m_blackExtraction = static_cast<black_extraction_e>(Decode(ppd, "BlackExtraction", 0, 3, 0, v));
-    LOGD("Black extraction idx:%d, blackExtraction:%d", v, m_blackExtraction);
-    m_rwErasing[0] = static_cast<rw_erasing_e>(Decode(ppd, "Erase", 0, 5, 0, v));
-    LOGD("RW erasing front idx:%d, rwErasing:%d", v, m_rwErasing[0]);
-    m_rwErasing[1] = static_cast<rw_erasing_e>(Decode(ppd, "EraseBack", 0, 6, 0, v));
-    LOGD("RW erasing back idx:%d, rwErasingR:%d", v, m_rwErasing[1]);
-
-    m_hydraPrintArea = Decode(ppd, "PrintArea", 0, 2, 0, v);
-    LOGD("Hydra PrintArea idx:%d, hydraPrintArea:%d", v, m_hydraPrintArea);
-    m_hydraPrintAreaB = Decode(ppd, "PrintAreaB", 0, 2, 0, v);
-    LOGD("Hydra PrintArea Back idx:%d, hydraPrintAreaB:%d", v, m_hydraPrintAreaB);
-    m_hydraMarginOfNonErasable[0] = Decode(ppd, "MarginOfNonErasable", 2, 30, 0, v);
-    LOGD("MarginOfNonErasable front idx:%d, hydraMarginOfNonErasable:%d", v,
-         m_hydraMarginOfNonErasable[0]);
-    m_hydraMarginOfNonErasable[1] = Decode(ppd, "MarginOfNonErasableB", 2, 30, 0, v);
-    LOGD("MarginOfNonErasable back idx:%d, hydraMarginOfNonErasable:%d", v,
-         m_hydraMarginOfNonErasable[1]);
-    m_hydraMarginOfErasable[0] = Decode(ppd, "MarginOfErasable", 2, 30, 0, v);
-    LOGD("MarginOfErasable front idx:%d, hydraMarginOfErasable:%d", v, m_hydraMarginOfErasable[0]);
-    m_hydraMarginOfErasable[1] = Decode(ppd, "MarginOfErasableB", 2, 30, 0, v);
-    LOGD("MarginOfErasable back idx:%d, hydraMarginOfErasable:%d", v, m_hydraMarginOfErasable[1]);
-    m_hydraHorOffsetOfErasable[0] = Decode(ppd, "HorOffsetOfErasable", 0, 60, 30, v);
-    LOGD("HorOffsetOfErasable front idx:%d, hydraHorOffsetOfErasable:%d", v,
-         m_hydraHorOffsetOfErasable[0]);
-    m_hydraHorOffsetOfErasable[1] = Decode(ppd, "HorOffsetOfErasableB", 0, 60, 30, v);
-    LOGD("HorOffsetOfErasable back idx:%d, hydraHorOffsetOfErasable:%d", v,
-         m_hydraHorOffsetOfErasable[1]);
-    m_hydraVerOffsetOfErasable[0] = Decode(ppd, "VerOffsetOfErasable", 0, 60, 30, v);
-    LOGD("VerOffsetOfErasable front idx:%d, hydraVerOffsetOfErasable:%d", v,
-         m_hydraVerOffsetOfErasable[0]);
-    m_hydraVerOffsetOfErasable[1] = Decode(ppd, "VerOffsetOfErasableB", 0, 60, 30, v);
-    LOGD("VerOffsetOfErasable back idx:%d, hydraVerOffsetOfErasable:%d", v,
-         m_hydraVerOffsetOfErasable[1]);
-
-    // An accepted adjustment shows its shifted value in both numbers of the line.
-    m_brightness[0] = DecodeAdjustment(ppd, "BrightnessF", v);
-    LOGD("Front Brightness idx:%d, m_brightness:%d", v, m_brightness[0]);
-    m_contrast[0] = DecodeAdjustment(ppd, "ContrastF", v);
-    LOGD("Front Contrast idx:%d, m_contrast:%d", v, m_contrast[0]);
-    m_saturate[0] = DecodeAdjustment(ppd, "SaturateF", v);
-    LOGD("Front Saturate idx:%d, m_saturate:%d", v, m_saturate[0]);
-    m_brightness[1] = DecodeAdjustment(ppd, "BrightnessB", v);
-    LOGD("Back Brightness idx:%d, m_brightness:%d", v, m_brightness[1]);
-    m_contrast[1] = DecodeAdjustment(ppd, "ContrastB", v);
-    LOGD("Back Contrast idx:%d, m_contrast:%d", v, m_contrast[1]);
-    m_saturate[1] = DecodeAdjustment(ppd, "SaturateB", v);
-    LOGD("Back Saturate idx:%d, m_saturate:%d", v, m_saturate[1]);
+    DecodeOptions(ppd, std::begin(kPrintOptions), std::end(kPrintOptions));
+    // Every card is of the default type.
+    LOGD("cardType :0");
+    DecodeOptions(ppd, std::begin(kCardOptions), std::end(kCardOptions));
 
     m_kValidMask[0] = "kValid.bmp";
     m_kValidMask[1] = "kValidR.bmp";

@@ -112,8 +112,6 @@ public:
     // 0 front, 1 back.
     int Side() const { return IsDuplex() && IsEvenPage() ? 1 : 0; }
     bool IsCardEndPage() const { return IsSimplex() || IsEvenPage(); }
-    bool IsFrontToBack() const { return false; }
-    bool IsBackToFront() const { return false; }
     bool NeedRotate() const;
 
     printer_e Printer() const { return m_printer; }
@@ -123,7 +121,6 @@ public:
     const ModelInfo& Model() const { return *m_model; }
     rbn_type_e Ribbon() const { return m_rbnType; }
     bool IsNeedSplit() const { return m_split; }
-    card_type_e CardType() const { return m_cardType; }
     int TwiceTransfer() const { return m_twiceTransfer; }
     bool UsedCMS() const { return m_cms; }
     bool Bidirection() const { return m_bidi; }
@@ -179,6 +176,27 @@ public:
     void SetNotices(JobNotices* notices) { m_notices = notices != nullptr ? notices : &s_silent; }
 
 private:
+    // How an option's log line shows it: its choice number and its value, its value alone,
+    // or (an adjustment) its value in both places once the choice is accepted.
+    enum class Logs { kIndex, kValue, kAdjustment };
+    // One PPD option: its choice number 0..max, else `def`, less `shift`, stored by `store`
+    // (which returns what it stored, for the log line).
+    struct Option {
+        const char* keyword;
+        int def;
+        unsigned max;
+        int shift;
+        int (*store)(JobInfo&, int);
+        const char* log;
+        Logs logs = Logs::kIndex;
+    };
+    // Decoded in this order, the model between the first two and the fixed card-type line
+    // between the last two, as the log has always listed them.
+    static const Option kSheetOptions[];
+    static const Option kPrintOptions[];
+    static const Option kCardOptions[];
+
+    void DecodeOptions(ppd_file_s* ppd, const Option* begin, const Option* end);
     void DecodeResolution(ppd_file_s* ppd);
     void DecodeSides(ppd_file_s* ppd, const char* options);
 
@@ -199,7 +217,6 @@ private:
     rbn_type_e m_rbnType = RBN_YMCKO;
     int m_page = 0;
     bool m_split = false;
-    card_type_e m_cardType = CARD_TYPE_DEFAULT;
     bool m_cms = true;
     bool m_bidi = false;
     bool m_monoPrint = false;

@@ -83,11 +83,6 @@ bool CardPrinter::PrintDuplex() {
     return PrintDuplexNormal();
 }
 
-// No job setting selects back-to-front order.
-bool CardPrinter::PrintBackToFront() {
-    return true;
-}
-
 bool CardPrinter::PrintDuplexNormal() {
     return true;
 }
@@ -109,10 +104,11 @@ bool CardPrinter::Usable(const RbnType& handler) {
 
 bool CardPrinter::EjectFailedCard() {
     LOGE("Page %d: the card failed after it was fed; ejecting it", m_jobInfo.CurrentPage());
-    SendEject();
+    if (!SendEject())
+        LOGW("Page %d: the eject of the failed card did not go out", m_jobInfo.CurrentPage());
     return false;
 }
 
-void CardPrinter::SendEject() {
-    m_pCmdHandler->wrOutCard(false);
+bool CardPrinter::SendEject() {
+    return m_pCmdHandler->wOutCard();
 }

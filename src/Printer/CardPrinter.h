@@ -24,7 +24,6 @@ public:
     // Prints the card from its front side alone.
     virtual bool PrintSimplex() = 0;
     virtual bool PrintDuplex();
-    virtual bool PrintBackToFront();
     virtual bool PrintDuplexNormal();
     // Builds the current side's handler from its page. A side that lacks what it needs
     // (FailureReason()) fails here, before its card is fed.
@@ -49,8 +48,9 @@ protected:
     // For a card that failed after its feed: ejects it and returns false. Replies are not
     // awaited: the card has failed already, and a silent link would only delay the report.
     bool EjectFailedCard();
-    // The commands that eject a failed card (the eject frame unless the family differs).
-    virtual void SendEject();
+    // The commands that eject a failed card (the eject frame unless the family differs);
+    // false when one did not go out.
+    virtual bool SendEject();
 
     JobInfo m_jobInfo;
     std::unique_ptr<RbnType> m_pRbnType[2];

@@ -66,17 +66,16 @@ bool PrinterHydra::SetRibbon(std::unique_ptr<xImage> page) {
 }
 
 bool PrinterHydra::PrintSettings() {
-    const bool bidi = m_jobInfo.Bidirection();
     CmdHandler& cmd = *m_pCmdHandler;
     // The contrast command carries the print temperature; there is no contrast setting.
     const auto temp = static_cast<unsigned char>(m_jobInfo.RWPrtTemp());
-    cmd.wrRWEnter(bidi);
-    cmd.wRWCardType(m_jobInfo.RWCardType());
-    cmd.wRWPrintTemperature(temp);
-    cmd.wRWContrast(temp);
-    cmd.wRWPrintSpeed(static_cast<unsigned char>(m_jobInfo.RWSpeed()));
-    cmd.wRWErasingTemperature(static_cast<unsigned char>(m_jobInfo.RWEraseTemp()));
-    return cmd.wrRWLeave(bidi);
+    bool ok = cmd.wrRWEnter();
+    ok &= cmd.wRWCardType(m_jobInfo.RWCardType());
+    ok &= cmd.wRWPrintTemperature(temp);
+    ok &= cmd.wRWContrast(temp);
+    ok &= cmd.wRWPrintSpeed(static_cast<unsigned char>(m_jobInfo.RWSpeed()));
+    ok &= cmd.wRWErasingTemperature(static_cast<unsigned char>(m_jobInfo.RWEraseTemp()));
+    return cmd.wrRWLeave() && ok;
 }
 
 bool PrinterHydra::PrintVelaSide(int side, bool split) {
@@ -85,7 +84,10 @@ bool PrinterHydra::PrintVelaSide(int side, bool split) {
 
 // A rewritable handler is always sent, ink or not.
 bool PrinterHydra::PrintRWSide(int side, bool split) {
-    PrintSettings();
+    // The printer takes the side without its settings' replies, so only the log says so.
+    if (!PrintSettings())
+        LOGW("Page %d: the rewritable settings were not all confirmed; the side goes out",
+             m_jobInfo.CurrentPage());
     return SendSide(*m_pRbnType2[side], side, split);
 }
 
@@ -120,29 +122,27 @@ bool PrinterHydra::PrintRWBack() {
 }
 
 bool PrinterHydra::PrintSimplex() {
-    const bool bidi = m_jobInfo.Bidirection();
     const int area = m_jobInfo.HydraPrintArea();
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+    if (!m_pCmdHandler->wrFeedCard())
         return false;
     if ((HasColour(area) && !PrintVela()) || (HasRewritable(area) && !PrintRW()))
         return EjectFailedCard();
-    return m_pCmdHandler->wrOutCard(bidi);
+    return m_pCmdHandler->wrOutCard();
 }
 
 bool PrinterHydra::PrintDuplexNormal() {
-    const bool bidi = m_jobInfo.Bidirection();
     const int front = m_jobInfo.HydraPrintArea();
     const int back = m_jobInfo.HydraPrintAreaB();
     // A rewritable bitmap has no split form: its settings go out, its area stays unwritten.
     if (m_jobInfo.IsNeedSplit() && (HasRewritable(front) || HasRewritable(back)))
         LOGW("The rewritable area of a split duplex card is not written");
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+    if (!m_pCmdHandler->wrFeedCard())
         return false;
     if ((HasColour(front) && !PrintVelaFront()) || (HasRewritable(front) && !PrintRWFront()))
         return EjectFailedCard();
     // The card is turned over whatever its back holds.
-    if (!m_pCmdHandler->wrReverseCard(bidi, 0) || (HasColour(back) && !PrintVelaBack()) ||
+    if (!m_pCmdHandler->wrReverseCard(0) || (HasColour(back) && !PrintVelaBack()) ||
         (HasRewritable(back) && !PrintRWBack()))
         return EjectFailedCard();
-    return m_pCmdHandler->wrOutCard(bidi);
+    return m_pCmdHandler->wrOutCard();
 }

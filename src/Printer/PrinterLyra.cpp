@@ -7,16 +7,15 @@
 PrinterLyra::PrinterLyra(JobInfo const& info) : CardPrinter(info) {}
 
 bool PrinterLyra::PrintSimplex() {
-    PrintSettings();
     // A rewritable side is always sent, ink or not.
-    if (!m_pRbnType[FRONT]->SendOnePage())
+    if (!PrintSettings() || !m_pRbnType[FRONT]->SendOnePage())
         return EjectFailedCard();
     return m_pCmdHandler->wRWCardOut();
 }
 
 // The settings take the card in: a card whose bitmaps fail is still sent out.
-void PrinterLyra::SendEject() {
-    m_pCmdHandler->wRWCardOut();
+bool PrinterLyra::SendEject() {
+    return m_pCmdHandler->wRWCardOut();
 }
 
 bool PrinterLyra::PrintDuplexNormal() {
@@ -28,13 +27,14 @@ bool PrinterLyra::PrintSettings() {
     CmdHandler& cmd = *m_pCmdHandler;
     // The contrast command carries the print temperature; there is no contrast setting.
     const auto temp = static_cast<unsigned char>(m_jobInfo.RWPrtTemp());
-    cmd.wRWCardType(m_jobInfo.RWCardType());
-    cmd.wRWCardInput(m_jobInfo.RWCardInput());
-    cmd.wRWCardOutput(m_jobInfo.RWCardOutput());
-    cmd.wRWPrintTemperature(temp);
-    cmd.wRWContrast(temp);
-    cmd.wRWPrintSpeed(static_cast<unsigned char>(m_jobInfo.RWSpeed()));
-    cmd.wRWErasingTemperature(static_cast<unsigned char>(m_jobInfo.RWEraseTemp()));
-    cmd.wRWSerialStart();
-    return cmd.wRWSetCardSurface();
+    // Every setting is still tried after one failed; the card fails if any did.
+    bool ok = cmd.wRWCardType(m_jobInfo.RWCardType());
+    ok &= cmd.wRWCardInput(m_jobInfo.RWCardInput());
+    ok &= cmd.wRWCardOutput(m_jobInfo.RWCardOutput());
+    ok &= cmd.wRWPrintTemperature(temp);
+    ok &= cmd.wRWContrast(temp);
+    ok &= cmd.wRWPrintSpeed(static_cast<unsigned char>(m_jobInfo.RWSpeed()));
+    ok &= cmd.wRWErasingTemperature(static_cast<unsigned char>(m_jobInfo.RWEraseTemp()));
+    ok &= cmd.wRWSerialStart();
+    return cmd.wRWSetCardSurface() && ok;
 }

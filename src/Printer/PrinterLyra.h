@@ -15,5 +15,5 @@ public:
     bool PrintSettings();
 
 protected:
-    void SendEject() override;
+    bool SendEject() override;
 };

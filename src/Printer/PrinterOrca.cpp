@@ -7,40 +7,37 @@
 PrinterOrca::PrinterOrca(JobInfo const& info) : CardPrinter(info) {}
 
 bool PrinterOrca::TwiceTransBlankContent() {
-    const bool bidi = m_jobInfo.Bidirection();
     if (m_jobInfo.TwiceTransfer() != 1)
         return true;
-    return m_pCmdHandler->wrTransfer(bidi, 1) && m_pCmdHandler->wrReverseCard(bidi, 1);
+    return m_pCmdHandler->wrTransfer(1) && m_pCmdHandler->wrReverseCard(1);
 }
 
 bool PrinterOrca::TwiceTransContentBlank() {
-    const bool bidi = m_jobInfo.Bidirection();
     if (m_jobInfo.TwiceTransfer() != 2)
         return true;
-    return m_pCmdHandler->wrReverseCard(bidi, 1) && m_pCmdHandler->wrTransfer(bidi, 1);
+    return m_pCmdHandler->wrReverseCard(1) && m_pCmdHandler->wrTransfer(1);
 }
 
 bool PrinterOrca::PrintSide(int side, bool split) {
     if (!TwiceTransBlankContent() || !SendSide(*m_pRbnType[side], side, split) ||
-        !m_pCmdHandler->wrTransfer(m_jobInfo.Bidirection(), 0))
+        !m_pCmdHandler->wrTransfer(0))
         return false;
     return TwiceTransContentBlank();
 }
 
 bool PrinterOrca::PrintSimplex() {
-    const bool bidi = m_jobInfo.Bidirection();
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+    if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if (!m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 0, bidi))
+    if (!m_pCmdHandler->wrCardType(0))
         return EjectFailedCard();
     if (IsPresent(FRONT)) {
         LOGD("Ribbon front is valid");
         if (!PrintSide(FRONT, false))
             return EjectFailedCard();
     }
-    if (!m_pCmdHandler->wrOutCard(bidi))
+    if (!m_pCmdHandler->wrOutCard())
         return false;
-    return m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 1, bidi);
+    return m_pCmdHandler->wrCardType(1);
 }
 
 bool PrinterOrca::PrintFront() {
@@ -56,24 +53,23 @@ bool PrinterOrca::PrintBack() {
     LOGD("Ribbon back valided: %d", present ? 1 : 0);
     if (!present)
         return true;
-    if (!m_pCmdHandler->wrReverseCard(m_jobInfo.Bidirection(), 0))
+    if (!m_pCmdHandler->wrReverseCard(0))
         return false;
     return PrintSide(BACK, m_jobInfo.IsNeedSplit());
 }
 
 bool PrinterOrca::PrintDuplexNormal() {
-    const bool bidi = m_jobInfo.Bidirection();
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+    if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if (!m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 0, bidi) || !PrintFront() || !PrintBack())
+    if (!m_pCmdHandler->wrCardType(0) || !PrintFront() || !PrintBack())
         return EjectFailedCard();
-    if (!m_pCmdHandler->wrOutCard(bidi))
+    if (!m_pCmdHandler->wrOutCard())
         return false;
-    return m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 1, bidi);
+    return m_pCmdHandler->wrCardType(1);
 }
 
 // The card-type bracket opened after the feed is closed after the eject, as for a good card.
-void PrinterOrca::SendEject() {
-    m_pCmdHandler->wrOutCard(false);
-    m_pCmdHandler->wrCardType(m_jobInfo.CardType(), 1, false);
+bool PrinterOrca::SendEject() {
+    const bool out = m_pCmdHandler->wOutCard();
+    return m_pCmdHandler->wCardType(1) && out;
 }

@@ -19,7 +19,7 @@ public:
     bool PrintBack();
 
 protected:
-    void SendEject() override;
+    bool SendEject() override;
 
 private:
     // Mode steps, content, transfer of one present side.

@@ -7,27 +7,25 @@
 PrinterVela::PrinterVela(JobInfo const& info) : CardPrinter(info) {}
 
 bool PrinterVela::PrintSimplex() {
-    const bool bidi = m_jobInfo.Bidirection();
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+    if (!m_pCmdHandler->wrFeedCard())
         return false;
     // A front without ink sends no panel; the card is still fed and ejected.
     if (IsPresent(FRONT) && !m_pRbnType[FRONT]->SendOnePage())
         return EjectFailedCard();
-    return m_pCmdHandler->wrOutCard(bidi);
+    return m_pCmdHandler->wrOutCard();
 }
 
 bool PrinterVela::PrintDuplexNormal() {
-    const bool bidi = m_jobInfo.Bidirection();
     const bool split = m_jobInfo.IsNeedSplit();
-    if (!m_pCmdHandler->wrFeedCard(bidi, SEND_CARD_DEFAULT))
+    if (!m_pCmdHandler->wrFeedCard())
         return false;
     if (IsPresent(FRONT) && !SendSide(*m_pRbnType[FRONT], FRONT, split))
         return EjectFailedCard();
     LOGD("m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
     // A back without ink is not turned over.
     if (IsPresent(BACK)) {
-        if (!m_pCmdHandler->wrReverseCard(bidi, 0) || !SendSide(*m_pRbnType[BACK], BACK, split))
+        if (!m_pCmdHandler->wrReverseCard(0) || !SendSide(*m_pRbnType[BACK], BACK, split))
             return EjectFailedCard();
     }
-    return m_pCmdHandler->wrOutCard(bidi);
+    return m_pCmdHandler->wrOutCard();
 }

@@ -190,21 +190,20 @@ bool PanelRibbon::PrintSpecial(char letter) {
     }
     const SpecialPanel& panel = *m_row.panels[index].panel;
     const xImage& bitmap = m_panels[index];
-    const bool bidi = m_jobInfo.Bidirection();
     if (panel.overlayArea) {
         if (!TakesOverlayArea()) {
             return true;
         }
         if (!m_pCmdHandler->wrSetO(0, 0, static_cast<unsigned short>(panel.width),
-                                   static_cast<unsigned short>(panel.height), DPI_MODE_300, bidi)) {
+                                   static_cast<unsigned short>(panel.height), DPI_MODE_300)) {
             return false;
         }
     }
     // Sent whole, without an area command; an unbuilt bitmap fails.
     return m_pCmdHandler->wrColor(panel.name, static_cast<unsigned short>(panel.width),
                                   static_cast<unsigned short>(panel.height), 0, m_jobInfo.Ribbon(),
-                                  bitmap.GetBits(), bitmap.GetDataSize(), bidi,
-                                  static_cast<print_type_e>(m_printType), PRINT_SIDE_DEFAULT);
+                                  bitmap.GetBits(), bitmap.GetDataSize(),
+                                  static_cast<print_type_e>(m_printType));
 }
 
 std::string PanelRibbon::MaskPath(SpecialPanel const& panel) const {

@@ -8,14 +8,14 @@ bool RbnRW2::PrintImage() {
     LOGD("Print RW2 image function");
     return m_pCmdHandler->wrColor("WrBitMap", static_cast<unsigned short>(m_width), kHeight, 0,
                                   RBN_YMCK, m_imageData.data(), m_imageData.size(),
-                                  m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+                                  PRINT_TYPE_NORMAL);
 }
 
 bool RbnRW2::PrintErase() {
     LOGD("Print RW2 Erase function");
     return m_pCmdHandler->wrColor("ErBitMap", static_cast<unsigned short>(m_width), kHeight, 0,
                                   RBN_YMCK, m_eraseData.data(), m_eraseData.size(),
-                                  m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+                                  PRINT_TYPE_NORMAL);
 }
 
 bool RbnRW2::CreateEraseMask() {

@@ -129,14 +129,13 @@ bool RbnType::PrintYMC(tagXRECT const& rect) {
             return false;
         }
     }
-    const bool bidi = m_jobInfo.Bidirection();
     const Area area = AreaOf(rect);
     if (!IsRetransferModel() && !m_pCmdHandler->wrSetYMC(area.x, area.y, area.width, area.height,
-                                                         m_jobInfo.DpiModeColor(), bidi)) {
+                                                         m_jobInfo.DpiModeColor())) {
         return false;
     }
     for (const auto& panel : panels) {
-        if (!panel.white && !SendBand(panel.name, panel.plane, rect, bidi)) {
+        if (!panel.white && !SendBand(panel.name, panel.plane, rect)) {
             return false;
         }
     }
@@ -271,7 +270,7 @@ bool RbnType::BandStart(const xImage& plane, tagXRECT const& rect, int& first) c
     return true;
 }
 
-bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& rect, bool bidi) {
+bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& rect) {
     int first = 0;
     if (!BandStart(plane, rect, first)) {
         return false;
@@ -279,8 +278,8 @@ bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& re
     const unsigned long size = static_cast<unsigned long>(rect.bottom) * plane.GetPitch();
     const Area area = AreaOf(rect);
     return m_pCmdHandler->wrColor(name, area.width, area.height, area.y, m_jobInfo.Ribbon(),
-                                  plane.GetScanLine(first), size, bidi,
-                                  static_cast<print_type_e>(m_printType), PRINT_SIDE_DEFAULT);
+                                  plane.GetScanLine(first), size,
+                                  static_cast<print_type_e>(m_printType));
 }
 
 bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
@@ -292,13 +291,12 @@ bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
     if (!BandStart(m_imgK, rect, first)) {
         return false;
     }
-    const bool bidi = m_jobInfo.Bidirection();
     const Area area = AreaOf(rect);
-    if (!IsRetransferModel() && !m_pCmdHandler->wrSetK(area.x, area.y, area.width, area.height,
-                                                       m_jobInfo.DpiModeMono(), bidi)) {
+    if (!IsRetransferModel() &&
+        !m_pCmdHandler->wrSetK(area.x, area.y, area.width, area.height, m_jobInfo.DpiModeMono())) {
         return false;
     }
-    return SendBand(name, m_imgK, rect, bidi);
+    return SendBand(name, m_imgK, rect);
 }
 
 bool RbnType::BuildColorPlanes() {

@@ -75,7 +75,7 @@ protected:
     tagXRECT BandRect(const xImage& plane, int first, int rows) const;
     // Sends the rows of `rect`'s band of `plane` as the panel `name` (no area command).
     // False when the band does not lie inside the plane.
-    bool SendBand(const char* name, const xImage& plane, tagXRECT const& rect, bool bidi);
+    bool SendBand(const char* name, const xImage& plane, tagXRECT const& rect);
     // The black-panel steps: nothing for a white K plane, else the K area command (not on
     // 240/241) and the band of m_imgK as the panel `name`.
     bool SendKBand(const char* name, tagXRECT const& rect);

@@ -41,10 +41,13 @@ std::string Word(const char* what, unsigned int word) {
 
 }  // namespace
 
-StatusHandler::StatusHandler()
-    : m_recvBuf(), m_status(), m_pCmdHandler(nullptr), m_pNotices(&g_silent), m_pause([] {
-          sleep(1);
-      }) {}
+StatusHandler::StatusHandler(const int* cancel)
+    : m_cancel(cancel),
+      m_recvBuf(),
+      m_status(),
+      m_pCmdHandler(nullptr),
+      m_pNotices(&g_silent),
+      m_pause([] { sleep(1); }) {}
 
 void StatusHandler::SetNotices(JobNotices* notices) {
     m_pNotices = notices != nullptr ? notices : &g_silent;
@@ -129,6 +132,8 @@ bool StatusHandler::ShowReadiness() {
 
 bool StatusHandler::Check() {
     m_failure.clear();
+    if (m_pCmdHandler != nullptr && !m_pCmdHandler->AwaitsReplies())
+        return true;
     int malformed = 0;
     for (;;) {
         if (Cancelled())

@@ -20,11 +20,11 @@ public:
     static constexpr const char* kErrorReason = "com.zavren.printer-error-warning";
     static constexpr const char* kFullReason = "com.zavren.printer-full-warning";
 
-    StatusHandler();
+    // `cancel` is the process's cancel flag (non-zero: cancelled); null reads as not
+    // cancelled.
+    explicit StatusHandler(const int* cancel = nullptr);
 
     void SetCmdHandler(CmdHandler* handler) { m_pCmdHandler = handler; }
-    // The job's cancel flag (non-zero: cancelled); null reads as not cancelled.
-    void SetCancel(const int* cancel) { m_cancel = cancel; }
     // Where the waiting is shown; null shows nothing.
     void SetNotices(JobNotices* notices);
     // The pause between polls; one second unless a test shortens it.
@@ -33,10 +33,12 @@ public:
     // One status exchange; true when a whole, well-formed reply came, which then becomes
     // the decoded status. Otherwise the last status is kept.
     bool GetStatus();
-    // Polls about once a second until the printer is free of errors, not busy and has
-    // room for more than one card; false on cancel, when the status cannot be read, or
-    // after kMalformedLimit malformed replies in a row. While it waits the queue is told
-    // why (INFO: text and a reason keyword); both are withdrawn once the printer is ready.
+    // On a link that does not await replies (the job is not bidirectional) there is no
+    // status to read: true at once. Otherwise polls about once a second until the printer
+    // is free of errors, not busy and has room for more than one card; false on cancel,
+    // when the status cannot be read, or after kMalformedLimit malformed replies in a row. While it
+    // waits the queue is told why (INFO: text and a reason keyword); both are withdrawn once the
+    // printer is ready.
     bool Check();
     // Why the last Check() failed, for the job's ERROR line; empty after a cancel.
     const std::string& Failure() const { return m_failure; }
@@ -51,23 +53,21 @@ public:
 
     // Raw reply buffer; the index is clamped into 0..39.
     unsigned char operator[](int i) const;
-    operator unsigned char*() { return m_recvBuf; }
-    unsigned char* Data() { return m_recvBuf; }
     int GetLen() const { return kLen; }
 
 private:
     enum class Reply { Valid, Malformed, Missing };
 
-    bool Cancelled() const { return m_cancel != nullptr && *m_cancel; }
+    bool Cancelled() const { return m_cancel && *m_cancel; }
     Reply Read();
     // Shows what keeps the printer from taking a card; true when nothing does.
     bool ShowReadiness();
 
+    const int* m_cancel;
     unsigned char m_recvBuf[kLen];
     unsigned char m_status[kLen];
     CmdHandler* m_pCmdHandler;
     JobNotices* m_pNotices;
-    const int* m_cancel = nullptr;
     std::function<void()> m_pause;
     std::string m_failure;
     // The waiting text last shown; empty while the queue is not told of a wait.

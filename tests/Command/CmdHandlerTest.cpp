@@ -39,8 +39,8 @@ TEST(CmdHandler, ShortWriteFailsTheSendAndIsLogged) {
 TEST(CmdHandler, PanelIsHeaderThenBitmapBackToBack) {
     RecordingTransport t(PRINTER_VELA);
     std::vector<unsigned char> bitmap(6, 0xAB);
-    ASSERT_TRUE(t->wColor("Yellow", 2, 3, 0, RBN_YMCKO, bitmap.data(), bitmap.size(),
-                          PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT));
+    ASSERT_TRUE(
+        t->wColor("Yellow", 2, 3, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL));
     EXPECT_EQ(t.Bytes(), Hex("1B 44 00 00 1E 00 00 00 59 65 6C 6C 6F 77 00 00 FF 02 00 03 00 "
                              "04 00 00 00 00*7 AB*6"));
 }
@@ -49,10 +49,8 @@ TEST(CmdHandler, ColourWithoutNameOrDataWritesNothing) {
     LogCapture log;
     RecordingTransport t(PRINTER_VELA);
     unsigned char data[4] = {};
-    EXPECT_FALSE(
-        t->wColor(nullptr, 1, 1, 0, RBN_K, data, 4, PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT));
-    EXPECT_FALSE(
-        t->wColor("Black", 1, 1, 0, RBN_K, nullptr, 4, PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT));
+    EXPECT_FALSE(t->wColor(nullptr, 1, 1, 0, RBN_K, data, 4, PRINT_TYPE_NORMAL));
+    EXPECT_FALSE(t->wColor("Black", 1, 1, 0, RBN_K, nullptr, 4, PRINT_TYPE_NORMAL));
     EXPECT_TRUE(t.Bytes().empty());
     EXPECT_TRUE(log.Has("Send (null) color command, width:1"));
 }
@@ -108,13 +106,14 @@ TEST(CmdHandler, RewritableDataStopsAtTheFirstFailedPiece) {
     EXPECT_EQ(t.Writes(), (std::vector<size_t>{8, 3}));
 }
 
+// Each transport, one per job, numbers its own frames from 0.
 TEST(CmdHandler, ExtendedFramesAreNumberedInSendOrderAndWrapAfter255) {
     RecordingTransport t(PRINTER_PIKE);
     ASSERT_TRUE(t->wOutCard());
-    const int first = t.Bytes()[8];
+    EXPECT_EQ(t.Bytes()[8], 0);
     // Continue until the eject goes out as frame 5, then send one more turn past 255.
-    for (int n = (first + 1) % 256; n != 5; n = (n + 1) % 256)
-        ASSERT_TRUE(t->wFeedCard(SEND_CARD_DEFAULT));
+    for (int n = 1; n != 5; n = (n + 1) % 256)
+        ASSERT_TRUE(t->wFeedCard());
     t.Clear();
     ASSERT_TRUE(t->wOutCard());
     EXPECT_EQ(t.Bytes(), Hex("FE DC BA 98 1B 08 00 00 05 00 01 00 08 00 00 00 5D 03 00 00 00*8"));
@@ -136,8 +135,8 @@ TEST(CmdHandler, BitmapThatLooksLikeAFrameGoesOutUnchangedOnModel241) {
     const unsigned char magic[4] = {0xFE, 0xDC, 0xBA, 0x98};
     std::copy(magic, magic + 4, bitmap.begin());
     const std::vector<unsigned char> original = bitmap;
-    ASSERT_TRUE(t->wColor("Yellow", 4, 10, 0, RBN_YMCKO, bitmap.data(), bitmap.size(),
-                          PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT));
+    ASSERT_TRUE(
+        t->wColor("Yellow", 4, 10, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL));
     ASSERT_EQ(t.Bytes().size(), 44u + 40u);
     EXPECT_EQ(Tail(t.Bytes(), 44), original);
     EXPECT_EQ(bitmap, original);
@@ -157,20 +156,22 @@ TEST(CmdHandler, OnOtherModelsFrameMagicIsJustBytes) {
     EXPECT_EQ(t.Bytes(), Hex("1B 45 00 00 08 00 00 00 00*8"));
 }
 
-TEST(CmdHandler, ReplyFlagOffWritesAndReadsNothing) {
+TEST(CmdHandler, WithoutAwaitedRepliesWritesAndReadsNothing) {
     RecordingTransport t(PRINTER_VELA);
     ASSERT_TRUE(t.QueueReplies(1));
-    EXPECT_TRUE(t->wrOutCard(false));
+    EXPECT_FALSE(t->AwaitsReplies());
+    EXPECT_TRUE(t->wrOutCard());
     EXPECT_EQ(t.Bytes().size(), 16u);
     EXPECT_EQ(t.Channel().Unread(), 8);
 }
 
-TEST(CmdHandler, ReplyFlagOnReadsOneReplyOfTheModelsLength) {
+TEST(CmdHandler, AwaitedRepliesAreOneReplyOfTheModelsLength) {
     for (printer_e model : {PRINTER_VELA, PRINTER_PIKE}) {
         RecordingTransport t(model);
+        t->AwaitReplies(true);
         const size_t replyLen = model == PRINTER_PIKE ? 22 : 8;
         ASSERT_TRUE(t.QueueReply(std::vector<unsigned char>(replyLen + 5)));
-        EXPECT_TRUE(t->wrOutCard(true)) << model;
+        EXPECT_TRUE(t->wrOutCard()) << model;
         EXPECT_EQ(t.Channel().Unread(), 5) << model;
     }
 }
@@ -179,9 +180,10 @@ TEST(CmdHandler, ReplyFlagOnReadsOneReplyOfTheModelsLength) {
 TEST(CmdHandler, StaleBytesAreDroppedBeforeEachRequest) {
     LogCapture log;
     RecordingTransport t(PRINTER_VELA);
+    t->AwaitReplies(true);
     ASSERT_TRUE(t.Channel().Queue(13, 0xEE));
     ASSERT_TRUE(t.QueueReplies(1));
-    EXPECT_TRUE(t->wrOutCard(true));
+    EXPECT_TRUE(t->wrOutCard());
     EXPECT_EQ(t.Channel().Unread(), 0);
     EXPECT_TRUE(log.Has("Dropped 13 stale bytes from the back channel before the request"));
 
@@ -218,12 +220,13 @@ TEST(CmdHandler, FailedReplySaysWhy) {
     for (const auto& c : cases) {
         LogCapture log;
         RecordingTransport t(PRINTER_VELA, std::chrono::milliseconds(20));
+        t->AwaitReplies(true);
         if (!c.reply.empty()) {
             ASSERT_TRUE(t.QueueReply(c.reply));
         }
         if (c.hangUp)
             t.Channel().HangUp();
-        EXPECT_FALSE(t->wrCardType(CARD_TYPE_DEFAULT, 0, true)) << c.what;
+        EXPECT_FALSE(t->wrCardType(0)) << c.what;
         // The command went out all the same.
         EXPECT_EQ(t.Decode().size(), 1u) << c.what;
         EXPECT_TRUE(log.Has(c.log)) << c.what;
@@ -233,9 +236,10 @@ TEST(CmdHandler, FailedReplySaysWhy) {
 
 TEST(CmdHandler, ReplyToAPanelIsAwaitedAfterItsBitmap) {
     RecordingTransport t(PRINTER_VELA, std::chrono::milliseconds(20));
+    t->AwaitReplies(true);
     std::vector<unsigned char> bitmap(5000, 1);
-    EXPECT_FALSE(t->wrColor("Cyan", 1, 1, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), true,
-                            PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT));
+    EXPECT_FALSE(
+        t->wrColor("Cyan", 1, 1, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL));
     EXPECT_EQ(t.Bytes().size(), 32u + 5000u);
 }
 

@@ -16,7 +16,7 @@ TEST(HeronQuill, ExtendedFramesMatchTheirByteTables) {
     } cases[] = {
         {"status request has no payload", q.MakeGetStatus(),
          "FE DC BA 98 1C 01 02 00 00 00 01 00 00 00 00 00 4C 03 00 00"},
-        {"feed", q.MakeFeedCard(SEND_CARD_DEFAULT),
+        {"feed", q.MakeFeedCard(),
          "FE DC BA 98 1B 02 00 00 00 00 01 00 08 00 00 00 52 03 00 00 00*8"},
         {"eject", q.MakeOutCard(),
          "FE DC BA 98 1B 08 00 00 00 00 01 00 08 00 00 00 58 03 00 00 00*8"},
@@ -24,11 +24,10 @@ TEST(HeronQuill, ExtendedFramesMatchTheirByteTables) {
          "FE DC BA 98 1B 07 00 00 00 00 01 00 08 00 00 00 57 03 00 00 00*8"},
         {"transfer value is in the payload and its sum", q.MakeTransfer(1),
          "FE DC BA 98 1B 06 00 00 00 00 01 00 08 00 00 00 56 03 01 00 01 00*7"},
-        {"card type", q.MakeCardType(CARD_TYPE_DEFAULT, 1),
+        {"card type", q.MakeCardType(1),
          "FE DC BA 98 1B 0A 00 00 00 00 01 00 08 00 00 00 5A 03 2E 01 54 48 00 4D 44 01 00 00"},
         {"colour header of an empty bitmap sums its descriptor",
-         q.MakeSendYMCHead("Cyan", 1, 2, nullptr, 0, 0, RBN_YMCKO, PRINT_TYPE_NORMAL,
-                           PRINT_SIDE_DEFAULT),
+         q.MakeSendYMCHead("Cyan", 1, 2, nullptr, 0, 0, RBN_YMCKO, PRINT_TYPE_NORMAL),
          "FE DC BA 98 1B 05 00 00 00 00 01 00 18 00 00 00 65 03 91 02 "
          "43 79 61 6E 00 00 00 00 FF 01 00 02 00 04 00 00 00 00*7"},
     };
@@ -39,20 +38,13 @@ TEST(HeronQuill, ExtendedFramesMatchTheirByteTables) {
 TEST(HeronQuill, ValuesThatAreNotTransmittedLeaveTheFrameUnchanged) {
     HeronQuill q;
     EXPECT_EQ(Bytes(q.MakeReverseCard(0)), Bytes(q.MakeReverseCard(1)));
-    EXPECT_EQ(Bytes(q.MakeFeedCard(SEND_CARD_DEFAULT)),
-              Bytes(q.MakeFeedCard(static_cast<send_card_type_e>(1))));
-    // The side byte of the basic header is dropped on this model.
-    EXPECT_EQ(Bytes(q.MakeSendYMCHead("Black", 3, 4, nullptr, 0, 0, RBN_K, PRINT_TYPE_NORMAL,
-                                      PRINT_SIDE_DEFAULT)),
-              Bytes(q.MakeSendYMCHead("Black", 3, 4, nullptr, 0, 0, RBN_K, PRINT_TYPE_NORMAL,
-                                      static_cast<print_side_type_e>(1))));
 }
 
 TEST(HeronQuill, ColourHeaderSumCoversTheBitmapThatFollowsAndWraps) {
     HeronQuill q;
     std::vector<unsigned char> bitmap(300, 0xFF);  // 76500: more than 16 bits
     Cmd frame = q.MakeSendYMCHead("Cyan", 1, 2, bitmap.data(), bitmap.size(), 0, RBN_YMCKO,
-                                  PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+                                  PRINT_TYPE_NORMAL);
     ASSERT_EQ(frame.GetLen(), 44);  // the bitmap itself is not copied in
     unsigned int checkLen = frame[12] | frame[13] << 8 | frame[14] << 16 | frame[15] << 24;
     EXPECT_EQ(checkLen, 24u + 300u);
@@ -63,13 +55,11 @@ TEST(HeronQuill, ColourHeaderSumCoversTheBitmapThatFollowsAndWraps) {
 
 TEST(HeronQuill, ColourHeaderWithoutNameOrBitmapIsEmpty) {
     HeronQuill q;
-    EXPECT_TRUE(q.MakeSendYMCHead(nullptr, 1, 1, nullptr, 0, 0, RBN_K, PRINT_TYPE_NORMAL,
-                                  PRINT_SIDE_DEFAULT)
-                    .IsEmpty());
+    EXPECT_TRUE(
+        q.MakeSendYMCHead(nullptr, 1, 1, nullptr, 0, 0, RBN_K, PRINT_TYPE_NORMAL).IsEmpty());
     // Its sum would have to run over bytes that do not exist.
-    EXPECT_TRUE(q.MakeSendYMCHead("Black", 1, 1, nullptr, 5, 0, RBN_K, PRINT_TYPE_NORMAL,
-                                  PRINT_SIDE_DEFAULT)
-                    .IsEmpty());
+    EXPECT_TRUE(
+        q.MakeSendYMCHead("Black", 1, 1, nullptr, 5, 0, RBN_K, PRINT_TYPE_NORMAL).IsEmpty());
 }
 
 TEST(HeronQuill, AreaAndSettingCommandsStayBasicFrames) {

@@ -15,7 +15,7 @@ TEST(Quill, BasicFramesMatchTheirByteTables) {
     Quill q;
     const Case cases[] = {
         {"status request uses FS", q.MakeGetStatus(), "1C 41 50 00 08 00 00 00 00*8"},
-        {"feed", q.MakeFeedCard(SEND_CARD_DEFAULT), "1B 50 00 00 08 00 00 00 00*8"},
+        {"feed", q.MakeFeedCard(), "1B 50 00 00 08 00 00 00 00*8"},
         {"YMC area", q.MakeSetYMC(0, 0, 656, 1016, DPI_MODE_300),
          "1B 43 00 00 18 00 00 00 00 00 00 00 90 02 F8 03 00 01 00*14"},
         {"K area", q.MakeSetK(1, 2, 0x0304, 0x0506, DPI_MODE_1200),
@@ -23,26 +23,22 @@ TEST(Quill, BasicFramesMatchTheirByteTables) {
         {"overlay area", q.MakeSetO(1, 2, 0x0304, 0x0506, DPI_MODE_600),
          "1B 4B 00 00 18 00 00 00 01 00 02 00 04 03 06 05 00 02 00*14"},
         {"Yellow header counts the bitmap in its length",
-         q.MakeSendYMCHead("Yellow", 656, 1016, nullptr, 666496, 0, RBN_YMCKO, PRINT_TYPE_NORMAL,
-                           PRINT_SIDE_DEFAULT),
+         q.MakeSendYMCHead("Yellow", 656, 1016, nullptr, 666496, 0, RBN_YMCKO, PRINT_TYPE_NORMAL),
          "1B 44 00 00 98 2B 0A 00 59 65 6C 6C 6F 77 00 00 FF 90 02 F8 03 04 00 00 00 00*7"},
         {"split panel with top",
-         q.MakeSendYMCHead("Cyan", 1, 2, nullptr, 0, 0x0102, RBN_YMCKK, PRINT_TYPE_SPLIT,
-                           PRINT_SIDE_DEFAULT),
+         q.MakeSendYMCHead("Cyan", 1, 2, nullptr, 0, 0x0102, RBN_YMCKK, PRINT_TYPE_SPLIT),
          "1B 44 00 00 18 00 00 00 43 79 61 6E 00 00 00 00 FF 01 00 02 00 01 01 02 01 00*7"},
         {"8-letter name has no terminator",
-         q.MakeSendYMCHead("HeatSeal", 0, 0, nullptr, 0, 0, RBN_YMCKH, PRINT_TYPE_NORMAL,
-                           PRINT_SIDE_DEFAULT),
+         q.MakeSendYMCHead("HeatSeal", 0, 0, nullptr, 0, 0, RBN_YMCKH, PRINT_TYPE_NORMAL),
          "1B 44 00 00 18 00 00 00 48 65 61 74 53 65 61 6C FF 00 00 00 00 05 00 00 00 00*7"},
         {"longer name is cut at 8",
-         q.MakeSendYMCHead("OverCortX", 0, 0, nullptr, 0, 0, RBN_YMCK, PRINT_TYPE_NORMAL,
-                           PRINT_SIDE_DEFAULT),
+         q.MakeSendYMCHead("OverCortX", 0, 0, nullptr, 0, 0, RBN_YMCK, PRINT_TYPE_NORMAL),
          "1B 44 00 00 18 00 00 00 4F 76 65 72 43 6F 72 74 FF 00*15"},
         {"reverse carries its value in byte 3", q.MakeReverseCard(1),
          "1B 52 00 01 08 00 00 00 00*8"},
         {"eject", q.MakeOutCard(), "1B 45 00 00 08 00 00 00 00*8"},
         {"transfer", q.MakeTransfer(1), "1B 54 00 01 08 00 00 00 00*8"},
-        {"card type: type in 10, mode in 13", q.MakeCardType(CARD_TYPE_DEFAULT, 1),
+        {"card type: type 0 in 10, mode in 13", q.MakeCardType(1),
          "1B 80 00 00 08 00 00 00 00 00 00 00 00 01 00 00"},
     };
     for (const Case& c : cases)
@@ -51,8 +47,7 @@ TEST(Quill, BasicFramesMatchTheirByteTables) {
 
 TEST(Quill, ColourHeaderWithoutNameIsEmpty) {
     Quill q;
-    EXPECT_TRUE(q.MakeSendYMCHead(nullptr, 656, 1016, nullptr, 10, 0, RBN_YMCKO, PRINT_TYPE_NORMAL,
-                                  PRINT_SIDE_DEFAULT)
+    EXPECT_TRUE(q.MakeSendYMCHead(nullptr, 656, 1016, nullptr, 10, 0, RBN_YMCKO, PRINT_TYPE_NORMAL)
                     .IsEmpty());
 }
 

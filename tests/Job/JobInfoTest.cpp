@@ -71,7 +71,6 @@ TEST(JobInfo, PpdWithoutOptionsGivesTheDefaults) {
         EXPECT_EQ(j.Ribbon(), RBN_YMCKO);
         EXPECT_FALSE(j.IsNeedSplit());
         EXPECT_EQ(j.TwiceTransfer(), 0);
-        EXPECT_EQ(j.CardType(), CARD_TYPE_DEFAULT);
         EXPECT_TRUE(j.UsedCMS());
         EXPECT_FALSE(j.Bidirection());
         EXPECT_FALSE(j.IsMonoPrint());

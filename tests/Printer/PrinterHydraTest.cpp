@@ -101,6 +101,7 @@ TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
     TestJob tj(350, {{"Bidi", 1}});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
+    t->AwaitReplies(job.Bidirection());
     ASSERT_TRUE(t.QueueReplies(2));  // feed and the colour panel only
     Open<PrinterHydra> seq(job);
     EXPECT_FALSE(PrintCard(seq, job, t, false, true, false, true));

@@ -11,7 +11,6 @@ const Tokens_t kCard = {
     "RWPrintSpeed", "RWErasingTemperature", "RWSerialStart", "RWSetCardSurface",   "Panel:F",
     "RWCardOut"};
 
-// A side built without replies: what is checked is that the sequencer awaits none.
 FakeRbn* Side(const std::string& name = "F") {
     static TestJob plain(121, {});
     return new FakeRbn(plain.Info(), name);
@@ -20,7 +19,10 @@ FakeRbn* Side(const std::string& name = "F") {
 TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
     TestJob tj(121, {{"Bidi", 1}, {"PrintTemp", 12}, {"Speed", 7}, {"ErasingTemp", 3}});
     const JobInfo& job = tj.Info();
-    RecordingTransport t(job.Printer());  // no reply is queued
+    RecordingTransport t(job.Printer());
+    t->AwaitReplies(job.Bidirection());
+    // Only the stand-in side's panel awaits a reply: the sequencer's own commands await none.
+    ASSERT_TRUE(t.QueueReplies(1));
     Open<PrinterLyra> seq(AtPage(job, 1));
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, Side());

@@ -138,6 +138,7 @@ TEST(PrinterOrca, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
         for (size_t replies = 0; replies < full.size(); ++replies) {
             SCOPED_TRACE(std::to_string(model) + " after " + std::to_string(replies));
             RecordingTransport t(job.Printer());
+            t->AwaitReplies(job.Bidirection());
             ASSERT_TRUE(t.QueueReplies(static_cast<int>(replies)));
             Open<PrinterOrca> seq(job);
             EXPECT_FALSE(PrintCard(seq, job, t, true, true, true));

@@ -87,6 +87,7 @@ TEST(PrinterVela, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
     for (size_t replies = 0; replies < full.size(); ++replies) {
         SCOPED_TRACE(replies);
         RecordingTransport t(job.Printer());
+        t->AwaitReplies(job.Bidirection());
         ASSERT_TRUE(t.QueueReplies(static_cast<int>(replies)));
         Open<PrinterVela> seq(job);
         EXPECT_FALSE(PrintCard(seq, job, t, true, true, true));

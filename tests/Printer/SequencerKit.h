@@ -52,9 +52,8 @@ public:
 private:
     bool Send(const std::string& panel) {
         static const unsigned char kByte = 0xFF;
-        bool ok =
-            m_pCmdHandler->wrColor(panel.c_str(), 1, 1, 0, m_jobInfo.Ribbon(), &kByte, 1,
-                                   m_jobInfo.Bidirection(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+        bool ok = m_pCmdHandler->wrColor(panel.c_str(), 1, 1, 0, m_jobInfo.Ribbon(), &kByte, 1,
+                                         PRINT_TYPE_NORMAL);
         return ok && !m_fails;
     }
 

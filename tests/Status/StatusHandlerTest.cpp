@@ -45,7 +45,7 @@ public:
 class StatusHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_status.SetCancel(&m_cancel);
+        m_transport->AwaitReplies(true);
         m_status.SetCmdHandler(m_transport);
         m_status.SetNotices(&m_notices);
         m_status.SetPause([this] {
@@ -60,7 +60,7 @@ protected:
     bool m_cancelInPause = false;
     RecordingTransport m_transport{PRINTER_VELA, std::chrono::milliseconds(20)};
     RecordingNotices m_notices;
-    StatusHandler m_status;
+    StatusHandler m_status{&m_cancel};
 };
 
 TEST_F(StatusHandlerTest, CheckWaitsUntilNoErrorNotBusyAndRoomForMoreThanOneCard) {
@@ -162,6 +162,16 @@ TEST_F(StatusHandlerTest, CheckFailsWhenTheStatusCannotBeRead) {
     EXPECT_TRUE(log.Has("LOG_ERROR The printer did not answer within 0.02 s."));
 }
 
+// A job that is not bidirectional has no status to wait for: the check neither asks nor
+// pauses, even with a busy reply waiting.
+TEST_F(StatusHandlerTest, LinkWithoutRepliesIsReadyAtOnce) {
+    m_transport->AwaitReplies(false);
+    ASSERT_TRUE(m_transport.QueueReply(Reply(0x4D000101, kOk, kNoWarn, 5)));
+    EXPECT_TRUE(m_status.Check());
+    EXPECT_EQ(m_pauses, 0);
+    EXPECT_TRUE(m_transport.Bytes().empty());
+}
+
 TEST_F(StatusHandlerTest, CancelledCheckSendsNothing) {
     m_cancel = 1;
     EXPECT_FALSE(m_status.Check());
@@ -246,9 +256,9 @@ TEST(StatusReplyFaults, EveryFaultEndsTheWait) {
         script.fault = c.fault;
         script.faultyReplies = c.faultyReplies;
         LinkedPrinter link(PRINTER_VELA, script, std::chrono::milliseconds(1000));
-        StatusHandler status;
+        StatusHandler status(&cancel);
+        link.Handler().AwaitReplies(true);
         status.SetCmdHandler(&link.Handler());
-        status.SetCancel(&cancel);
         int polls = 0;
         cancel = 0;
         // Bounds a check that would poll for ever.

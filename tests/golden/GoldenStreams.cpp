@@ -63,7 +63,7 @@ struct JobResult {
 void NoPause() {}
 
 // The filter's main, in a child of its own: each job starts from a fresh process as under
-// CUPS (the transport keeps state across jobs of one process), and its log stays in `dir`.
+// CUPS, and its log stays in `dir`.
 [[noreturn]] void RunFilter(const Job& job, const std::string& dir, const std::string& raster,
                             int out, int err) {
     dup2(out, 1);

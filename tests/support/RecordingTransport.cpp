@@ -18,13 +18,19 @@ BackChannel::BackChannel() {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return;
     m_saved = fcntl(kBackChannelFd, F_DUPFD_CLOEXEC, 10);
-    if (dup2(pair[1], kBackChannelFd) < 0) {
-        close(pair[0]);
+    // With descriptor 3 free the pair may take it: the printer's end must not be the one
+    // that descriptor 3 becomes.
+    int printer = fcntl(pair[0], F_DUPFD_CLOEXEC, 10);
+    close(pair[0]);
+    if (printer < 0 || (pair[1] != kBackChannelFd && dup2(pair[1], kBackChannelFd) < 0)) {
+        if (printer >= 0)
+            close(printer);
         close(pair[1]);
         return;
     }
-    close(pair[1]);
-    m_printer = pair[0];
+    if (pair[1] != kBackChannelFd)
+        close(pair[1]);
+    m_printer = printer;
     m_installed = true;
 }
 

@@ -146,9 +146,9 @@ TEST(Inspect, BadInputIsListedAtItsOffsetAndFailsTheRun) {
 TEST(Inspect, CardThatIsNotEjectedFailsTheRun) {
     RecordingTransport t(PRINTER_VELA, std::chrono::milliseconds(0));
     const std::vector<unsigned char> k(8, 255);
-    t->wFeedCard(SEND_CARD_DEFAULT);
+    t->wFeedCard();
     t->wSetK(0, 0, 8, 1, DPI_MODE_300);
-    t->wColor("Black", 8, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+    t->wColor("Black", 8, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL);
     Result r = Inspect(t.Bytes());
     EXPECT_EQ(r.status, zvinspect::kFaulty);
     EXPECT_TRUE(Has(r.out, "eject NO")) << r.out;
@@ -162,15 +162,13 @@ TEST(Inspect, CommandsAreNumberedByCardAndSide) {
     unsigned char status[40];
     unsigned long len = 0;
     t->GetStatus(status, len);
-    t->wFeedCard(SEND_CARD_DEFAULT);
+    t->wFeedCard();
     t->wSetYMC(0, 0, 8, 4, DPI_MODE_300);
     for (const char* name : {"Yellow", "Magenta", "Cyan"})
-        t->wColor(name, 8, 4, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL,
-                  PRINT_SIDE_DEFAULT);
+        t->wColor(name, 8, 4, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL);
     t->wReverseCard(0);
     t->wSetK(0, 0, 8, 4, DPI_MODE_300);
-    t->wColor("Black", 8, 4, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("Black", 8, 4, 0, RBN_YMCKO, plane.data(), plane.size(), PRINT_TYPE_NORMAL);
     t->wOutCard();
     t->GetStatus(status, len);
     const size_t second = t.Bytes().size();
@@ -228,13 +226,13 @@ TEST(Inspect, TwiceTransferTurnsDoNotSwitchTheSide) {
             for (const char* s = c.steps; *s; ++s) {
                 switch (*s) {
                     case 'F':
-                        t->wFeedCard(SEND_CARD_DEFAULT);
+                        t->wFeedCard();
                         break;
                     case 'c':
-                        t->wCardType(CARD_TYPE_DEFAULT, 0);
+                        t->wCardType(0);
                         break;
                     case 'C':
-                        t->wCardType(CARD_TYPE_DEFAULT, 1);
+                        t->wCardType(1);
                         break;
                     case 't':
                         t->wTransfer(0);
@@ -253,8 +251,7 @@ TEST(Inspect, TwiceTransferTurnsDoNotSwitchTheSide) {
                         break;
                     default:
                         t->wColor(*s == 'Y' ? "Yellow" : "Black", 1324, 2, 0, RBN_YMCKO,
-                                  plane.data(), plane.size(), PRINT_TYPE_NORMAL,
-                                  PRINT_SIDE_DEFAULT);
+                                  plane.data(), plane.size(), PRINT_TYPE_NORMAL);
                 }
             }
             Result r = Inspect(t.Bytes());
@@ -325,10 +322,9 @@ TEST_F(InspectPictures, BandIsInkOnWhiteWhereThePrinterPutsIt) {
     // Direct-to-card printers take planes bottom row first: the first data row is the
     // band's lowest row. The card is 1016 rows at 300 dpi.
     RecordingTransport vela(PRINTER_VELA, std::chrono::milliseconds(0));
-    vela->wFeedCard(SEND_CARD_DEFAULT);
+    vela->wFeedCard();
     vela->wSetK(0, 3, 8, 2, DPI_MODE_300);
-    vela->wColor("Black", 8, 2, 3, RBN_K, band.data(), band.size(), PRINT_TYPE_NORMAL,
-                 PRINT_SIDE_DEFAULT);
+    vela->wColor("Black", 8, 2, 3, RBN_K, band.data(), band.size(), PRINT_TYPE_NORMAL);
     vela->wOutCard();
     ASSERT_EQ(Run(vela.Bytes()).status, zvinspect::kSound);
     Rgb p = Read("card1-front-Black.png");
@@ -343,10 +339,9 @@ TEST_F(InspectPictures, BandIsInkOnWhiteWhereThePrinterPutsIt) {
     std::vector<unsigned char> wide(2 * 1324, 0);
     wide[5] = 255;
     wide[1324 + 6] = 128;
-    orca->wFeedCard(SEND_CARD_DEFAULT);
-    orca->wCardType(CARD_TYPE_DEFAULT, 0);
-    orca->wColor("Black", 1324, 2, 3, RBN_K, wide.data(), wide.size(), PRINT_TYPE_NORMAL,
-                 PRINT_SIDE_DEFAULT);
+    orca->wFeedCard();
+    orca->wCardType(0);
+    orca->wColor("Black", 1324, 2, 3, RBN_K, wide.data(), wide.size(), PRINT_TYPE_NORMAL);
     orca->wTransfer(0);
     orca->wOutCard();
     ASSERT_EQ(Run(orca.Bytes()).status, zvinspect::kSound);
@@ -384,18 +379,14 @@ TEST_F(InspectPictures, PreviewCombinesTheSidesPanelsOnTheCard) {
     for (int r = 4; r < 8; ++r)
         k[4 * r + 3] = 255;  // card row 1; the first data rows are the band's bottom rows
     k[4 * 3 + 1] = 255;      // a quarter of card row 2
-    t->wFeedCard(SEND_CARD_DEFAULT);
+    t->wFeedCard();
     t->wSetYMC(0, 0, 4, 4, DPI_MODE_600);
-    t->wColor("Yellow", 4, 4, 0, RBN_YMCKO, ymc.data(), ymc.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
-    t->wColor("Magenta", 4, 4, 0, RBN_YMCKO, ymc.data(), ymc.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("Yellow", 4, 4, 0, RBN_YMCKO, ymc.data(), ymc.size(), PRINT_TYPE_NORMAL);
+    t->wColor("Magenta", 4, 4, 0, RBN_YMCKO, ymc.data(), ymc.size(), PRINT_TYPE_NORMAL);
     t->wSetK(0, 0, 4, 12, DPI_MODE_1200);
-    t->wColor("Black", 4, 12, 0, RBN_YMCKO, k.data(), k.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("Black", 4, 12, 0, RBN_YMCKO, k.data(), k.size(), PRINT_TYPE_NORMAL);
     t->wSetO(0, 0, 4, 4, DPI_MODE_300);
-    t->wColor("OverCort", 4, 4, 0, RBN_YMCKO, o.data(), o.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("OverCort", 4, 4, 0, RBN_YMCKO, o.data(), o.size(), PRINT_TYPE_NORMAL);
     t->wOutCard();
     Result r = Run(t.Bytes());
     ASSERT_EQ(r.status, zvinspect::kSound) << r.out;
@@ -427,12 +418,10 @@ TEST_F(InspectPictures, PreviewTakesTheCardOfTheInks) {
     const std::vector<unsigned char> k(8 * 4, 255), fluor(1324 * 2112, 255), wide(1324 * 2, 255),
         overlay(656 * 1016, 255);
     RecordingTransport vela(PRINTER_VELA, std::chrono::milliseconds(0));
-    vela->wFeedCard(SEND_CARD_DEFAULT);
+    vela->wFeedCard();
     vela->wSetK(0, 0, 8, 4, DPI_MODE_300);
-    vela->wColor("Black", 8, 4, 0, RBN_YMCFK, k.data(), k.size(), PRINT_TYPE_NORMAL,
-                 PRINT_SIDE_DEFAULT);
-    vela->wColor("Fluor", 1324, 2112, 0, RBN_YMCFK, fluor.data(), fluor.size(), PRINT_TYPE_NORMAL,
-                 PRINT_SIDE_DEFAULT);
+    vela->wColor("Black", 8, 4, 0, RBN_YMCFK, k.data(), k.size(), PRINT_TYPE_NORMAL);
+    vela->wColor("Fluor", 1324, 2112, 0, RBN_YMCFK, fluor.data(), fluor.size(), PRINT_TYPE_NORMAL);
     vela->wOutCard();
     ASSERT_EQ(Run(vela.Bytes()).status, zvinspect::kSound);
     Rgb p = Read("card1-front-preview.png");
@@ -441,13 +430,12 @@ TEST_F(InspectPictures, PreviewTakesTheCardOfTheInks) {
     EXPECT_NE(Px(p, 7, 1015), kWhite) << "fluorescent all over";
 
     RecordingTransport orca(PRINTER_ORCA, std::chrono::milliseconds(0));
-    orca->wFeedCard(SEND_CARD_DEFAULT);
-    orca->wCardType(CARD_TYPE_DEFAULT, 0);
-    orca->wColor("Black", 1324, 2, 0, RBN_YMCKO, wide.data(), wide.size(), PRINT_TYPE_NORMAL,
-                 PRINT_SIDE_DEFAULT);
+    orca->wFeedCard();
+    orca->wCardType(0);
+    orca->wColor("Black", 1324, 2, 0, RBN_YMCKO, wide.data(), wide.size(), PRINT_TYPE_NORMAL);
     orca->wSetO(0, 0, 656, 1016, DPI_MODE_300);
     orca->wColor("OverCort", 656, 1016, 0, RBN_YMCKO, overlay.data(), overlay.size(),
-                 PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+                 PRINT_TYPE_NORMAL);
     orca->wTransfer(0);
     orca->wOutCard();
     ASSERT_EQ(Run(orca.Bytes(), 241).status, zvinspect::kSound);
@@ -467,14 +455,11 @@ TEST_F(InspectPictures, RewritableContentOnlyInTheRewritableArea) {
     for (int r = 0; r < rows; ++r)
         yellow[656 * r + 200] = 255;
     RecordingTransport t(PRINTER_HYDRA, std::chrono::milliseconds(0));
-    t->wFeedCard(SEND_CARD_DEFAULT);
+    t->wFeedCard();
     t->wSetYMC(0, 0, 656, rows, DPI_MODE_300);
-    t->wColor("Yellow", 656, rows, 0, RBN_YMCKO, yellow.data(), yellow.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
-    t->wColor("WrBitMap", 656, rows, 0, RBN_YMCK, print.data(), print.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
-    t->wColor("ErBitMap", 656, rows, 0, RBN_YMCK, erase.data(), erase.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("Yellow", 656, rows, 0, RBN_YMCKO, yellow.data(), yellow.size(), PRINT_TYPE_NORMAL);
+    t->wColor("WrBitMap", 656, rows, 0, RBN_YMCK, print.data(), print.size(), PRINT_TYPE_NORMAL);
+    t->wColor("ErBitMap", 656, rows, 0, RBN_YMCK, erase.data(), erase.size(), PRINT_TYPE_NORMAL);
     t->wOutCard();
     ASSERT_EQ(Run(t.Bytes(), 350).status, zvinspect::kSound);
     Rgb p = Read("card1-front-preview.png");
@@ -500,7 +485,7 @@ TEST_F(InspectPictures, RewritableContentOnlyInTheRewritableArea) {
 TEST_F(InspectPictures, PictureFolderIsMadeWithItsParents) {
     RecordingTransport t(PRINTER_ORCA, std::chrono::milliseconds(0));
     std::vector<unsigned char> k(4, 255);
-    t->wColor("Black", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+    t->wColor("Black", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL);
     t->wOutCard();
     ASSERT_EQ(mkdir(m_dir.c_str(), 0755), 0);
     std::FILE* file = std::fopen((m_dir + "/file").c_str(), "w");
@@ -536,7 +521,7 @@ TEST_F(InspectPictures, PictureFolderIsMadeWithItsParents) {
 TEST_F(InspectPictures, PanelNamesCannotLeaveTheFolder) {
     std::vector<unsigned char> k(4, 255);
     RecordingTransport t(PRINTER_ORCA, std::chrono::milliseconds(0));
-    t->wColor("../x", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL, PRINT_SIDE_DEFAULT);
+    t->wColor("../x", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL);
     t->wOutCard();
     Result r = Run(t.Bytes(), 240);
     EXPECT_TRUE(Has(r.out, "-> card1-front-___x.png")) << r.out;
@@ -546,8 +531,7 @@ TEST_F(InspectPictures, PanelNamesCannotLeaveTheFolder) {
 TEST(Inspect, StreamTextIsEscapedInBothListings) {
     RecordingTransport t(PRINTER_ORCA, std::chrono::milliseconds(0));
     const std::vector<unsigned char> k(4, 255);
-    t->wColor("a\"b\x01 c", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("a\"b\x01 c", 4, 1, 0, RBN_K, k.data(), k.size(), PRINT_TYPE_NORMAL);
     EXPECT_TRUE(Has(Inspect(t.Bytes()).out, " panel=a\"b\\x01\\x20c width=4"))
         << Inspect(t.Bytes()).out;
     InspectOptions json;

@@ -32,15 +32,14 @@ std::vector<unsigned char> BasicStream(const std::vector<unsigned char>& bitmap)
     unsigned char status[16];
     unsigned long len = 0;
     t->GetStatus(status, len);  // no reply queued: only the request is of interest
-    t->wFeedCard(SEND_CARD_DEFAULT);
+    t->wFeedCard();
     t->wSetYMC(1, 2, 656, 1016, DPI_MODE_600);
     t->wSetK(3, 4, 5, 6, DPI_MODE_1200);
     t->wSetO(7, 8, 9, 10, DPI_MODE_300);
-    t->wColor("Magenta", 656, 1016, 12, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_SPLIT,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("Magenta", 656, 1016, 12, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_SPLIT);
     t->wReverseCard(1);
     t->wTransfer(1);
-    t->wCardType(CARD_TYPE_DEFAULT, 1);
+    t->wCardType(1);
     t->wRWEnter();
     t->wRWCardType(RW_CARD_TYPE_CUSTOM2);
     t->wRWCardInput(RW_CARD_INPUT_B);
@@ -159,10 +158,9 @@ std::vector<unsigned char> ExtendedStream(const std::vector<unsigned char>& bitm
     unsigned char status[40];
     unsigned long len = 0;
     t->GetStatus(status, len);
-    t->wFeedCard(SEND_CARD_DEFAULT);
-    t->wCardType(CARD_TYPE_DEFAULT, 0);
-    t->wColor("Yellow", 1324, 2112, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wFeedCard();
+    t->wCardType(0);
+    t->wColor("Yellow", 1324, 2112, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL);
     t->wSetYMC(0, 0, 1, 1, DPI_MODE_NONE);
     t->wTransfer(1);
     t->wReverseCard(0);
@@ -256,8 +254,7 @@ TEST(StreamDecoder, BadInputIsReportedAtItsOffsetAndDecodingGoesOn) {
 TEST(StreamDecoder, CorruptedBitmapFailsThePayloadSumOfItsFrame) {
     RecordingTransport t(PRINTER_PIKE);
     std::vector<unsigned char> bitmap(100, 3);
-    t->wColor("Cyan", 10, 10, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL,
-              PRINT_SIDE_DEFAULT);
+    t->wColor("Cyan", 10, 10, 0, RBN_YMCKO, bitmap.data(), bitmap.size(), PRINT_TYPE_NORMAL);
     t->wOutCard();
     std::vector<unsigned char> bytes = t.Bytes();
     bytes[44 + 50] ^= 0x01;

@@ -121,7 +121,6 @@ public:
     std::vector<Event> Take();
     // Events decoded so far, kept.
     const std::vector<Event>& Events() const { return m_events; }
-    uint64_t Consumed() const { return m_offset; }
 
     // Decodes a whole buffer.
     static std::vector<Event> DecodeAll(const unsigned char* data, size_t len,
