@@ -134,7 +134,7 @@ void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
         side.SetCmdHandler(&transport);
         side.CombiMask(nullptr);
         side.CreatePage();
-        if (!side.SideVaild() || !side.SendOnePage()) {
+        if (!side.HasInk() || !side.SendOnePage()) {
             state.SkipWithError("side not sent");
             break;
         }

@@ -88,7 +88,7 @@ bool CardPrinter::PrintDuplexNormal() {
 }
 
 bool CardPrinter::IsPresent(int side) const {
-    return m_pRbnType[side] && m_pRbnType[side]->SideVaild();
+    return m_pRbnType[side] && m_pRbnType[side]->HasInk();
 }
 
 bool CardPrinter::SendSide(RbnType& handler, int side, bool split) {

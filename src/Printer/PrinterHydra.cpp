@@ -58,7 +58,7 @@ bool PrinterHydra::SetRibbon(std::unique_ptr<xImage> page) {
     colour->CombiMask(&mask);
     if (!Usable(*colour))
         return false;
-    m_area[side] = CheckSideArea(m_jobInfo, hadContent, colour->SideVaild());
+    m_area[side] = CheckSideArea(m_jobInfo, hadContent, colour->HasInk());
     if (m_jobInfo.IsCardEndPage())
         CheckCardArea(m_jobInfo, m_area[FRONT], m_jobInfo.IsDuplex() ? &m_area[BACK] : nullptr);
     m_pRbnType[side] = std::move(colour);
@@ -78,7 +78,7 @@ bool PrinterHydra::PrintSettings() {
     return cmd.wrRWLeave() && ok;
 }
 
-bool PrinterHydra::PrintVelaSide(int side, bool split) {
+bool PrinterHydra::PrintColourSide(int side, bool split) {
     return !IsPresent(side) || SendSide(*m_pRbnType[side], side, split);
 }
 
@@ -91,16 +91,16 @@ bool PrinterHydra::PrintRWSide(int side, bool split) {
     return SendSide(*m_pRbnType2[side], side, split);
 }
 
-bool PrinterHydra::PrintVela() {
-    return PrintVelaSide(FRONT, false);
+bool PrinterHydra::PrintColour() {
+    return PrintColourSide(FRONT, false);
 }
 
 bool PrinterHydra::PrintRW() {
     return PrintRWSide(FRONT, false);
 }
 
-bool PrinterHydra::PrintVelaFront() {
-    if (!PrintVelaSide(FRONT, m_jobInfo.IsNeedSplit()))
+bool PrinterHydra::PrintColourFront() {
+    if (!PrintColourSide(FRONT, m_jobInfo.IsNeedSplit()))
         return false;
     LOGD("m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
     return true;
@@ -113,8 +113,8 @@ bool PrinterHydra::PrintRWFront() {
     return true;
 }
 
-bool PrinterHydra::PrintVelaBack() {
-    return PrintVelaSide(BACK, m_jobInfo.IsNeedSplit());
+bool PrinterHydra::PrintColourBack() {
+    return PrintColourSide(BACK, m_jobInfo.IsNeedSplit());
 }
 
 bool PrinterHydra::PrintRWBack() {
@@ -125,7 +125,7 @@ bool PrinterHydra::PrintSimplex() {
     const int area = m_jobInfo.HydraPrintArea();
     if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if ((HasColour(area) && !PrintVela()) || (HasRewritable(area) && !PrintRW()))
+    if ((HasColour(area) && !PrintColour()) || (HasRewritable(area) && !PrintRW()))
         return EjectFailedCard();
     return m_pCmdHandler->wrOutCard();
 }
@@ -138,10 +138,10 @@ bool PrinterHydra::PrintDuplexNormal() {
         LOGW("The rewritable area of a split duplex card is not written");
     if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if ((HasColour(front) && !PrintVelaFront()) || (HasRewritable(front) && !PrintRWFront()))
+    if ((HasColour(front) && !PrintColourFront()) || (HasRewritable(front) && !PrintRWFront()))
         return EjectFailedCard();
     // The card is turned over whatever its back holds.
-    if (!m_pCmdHandler->wrReverseCard(0) || (HasColour(back) && !PrintVelaBack()) ||
+    if (!m_pCmdHandler->wrReverseCard(0) || (HasColour(back) && !PrintColourBack()) ||
         (HasRewritable(back) && !PrintRWBack()))
         return EjectFailedCard();
     return m_pCmdHandler->wrOutCard();

@@ -16,15 +16,15 @@ public:
 
     // The rewritable settings inside enter and leave; the result of leaving.
     bool PrintSettings();
-    bool PrintVela();
+    bool PrintColour();
     bool PrintRW();
-    bool PrintVelaFront();
+    bool PrintColourFront();
     bool PrintRWFront();
-    bool PrintVelaBack();
+    bool PrintColourBack();
     bool PrintRWBack();
 
 private:
-    bool PrintVelaSide(int side, bool split);
+    bool PrintColourSide(int side, bool split);
     bool PrintRWSide(int side, bool split);
 
     SideArea m_area[2];

@@ -19,7 +19,7 @@ struct HalfBand {
 // The band of rows holding a pixel other than pure white. A white page has first past last;
 // its wrapped count is then limited like a tall band's.
 HalfBand HalfColourBand(const xImage& page) {
-    const tagXRECT valid = page.GetValidRect(false);
+    const PixelBounds valid = page.GetContentBounds(false);
     const unsigned half = page.GetHeight() >> 1;
     unsigned rows = static_cast<unsigned>(valid.bottom - valid.top + 1);
     if (rows >= half) {
@@ -134,13 +134,13 @@ bool PanelRibbon::SendSplitSecondPart() {
 }
 
 bool PanelRibbon::PrintK() {
-    tagXRECT rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
-                  static_cast<int32_t>(m_imgK.GetHeight())};
+    PrintArea rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
+                   static_cast<int32_t>(m_imgK.GetHeight())};
     if (m_row.band == BandRule::kInkedBlackRows) {
         if (IsWhite(&m_imgK)) {
             return true;
         }
-        const tagXRECT inked = m_imgK.GetValidRect(true);
+        const PixelBounds inked = m_imgK.GetContentBounds(true);
         rect = BandRect(m_imgK, inked.top, inked.bottom - inked.top + 1);
     }
     LOGD("%s", m_row.black.log);
@@ -155,10 +155,9 @@ bool PanelRibbon::PrintYMC() {
     const HalfBand band = HalfColourBand(*m_pxImage);
     const int first =
         m_row.band == BandRule::kHalfColourFirstRows ? band.first : band.last + 1 - band.rows;
-    const tagXRECT rect = BandRect(*m_pxImage, first, band.rows);
+    const PrintArea rect = BandRect(*m_pxImage, first, band.rows);
     NoticeRowsLeftOut(m_jobInfo, *m_pxImage, first, band.rows);
-    LOGD("Rect left:%d, right: %d, top: %d, bottom: %d", rect.left, rect.right, rect.top,
-         rect.bottom);
+    LOGD("Rect left:%d, right: %d, top: %d, bottom: %d", rect.x, rect.width, rect.y, rect.rows);
     return RbnType::PrintYMC(rect);
 }
 

@@ -68,7 +68,7 @@ bool RbnRW::FormatEraseMask(const std::string& path) {
            [&](xImage& mask) { mask.Resample(width, kHeight, IM_BOX); });
     // Only a one-bit mask of the bitmap's size is sent as it is: anything else, an exact-size
     // grey mask included, is brought to one bit, or the erase data would not be one bitmap.
-    return m_imgErase.Thresdhold(kMaskThreshold);
+    return m_imgErase.Threshold(kMaskThreshold);
 }
 
 bool RbnRW::PackBitmaps() {

@@ -26,7 +26,7 @@ bool RbnRW2::CreateEraseMask() {
                       m_jobInfo.Model().rewritableRows);
     const unsigned char white = m_imgErase.GetColorType() == 1 ? 255 : 0;
     m_imgErase.EnlargeWhite(m_jobInfo.HydraMarginOfErasable(), white);
-    m_imgErase.Thresdhold(kMaskThreshold);
+    m_imgErase.Threshold(kMaskThreshold);
     return PackBitmaps();
 }
 

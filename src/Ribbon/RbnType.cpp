@@ -37,9 +37,9 @@ struct Area {
     unsigned short x, y, width, height;
 };
 
-Area AreaOf(tagXRECT const& rect) {
-    return {static_cast<unsigned short>(rect.left), static_cast<unsigned short>(rect.top),
-            static_cast<unsigned short>(rect.right), static_cast<unsigned short>(rect.bottom)};
+Area AreaOf(PrintArea const& rect) {
+    return {static_cast<unsigned short>(rect.x), static_cast<unsigned short>(rect.y),
+            static_cast<unsigned short>(rect.width), static_cast<unsigned short>(rect.rows)};
 }
 
 }  // namespace
@@ -93,23 +93,23 @@ bool RbnType::CreateMonoPage() {
 }
 
 bool RbnType::PrintK() {
-    tagXRECT rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
-                  static_cast<int32_t>(m_imgK.GetHeight())};
+    PrintArea rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
+                   static_cast<int32_t>(m_imgK.GetHeight())};
     return PrintK(rect);
 }
 
-bool RbnType::PrintK(tagXRECT const& rect) {
+bool RbnType::PrintK(PrintArea const& rect) {
     LOGD("Method PrintK in");
     return SendKBand("Black", rect);
 }
 
 bool RbnType::PrintYMC() {
-    tagXRECT rect{0, 0, static_cast<int32_t>(m_pxImage->GetWidth()),
-                  static_cast<int32_t>(m_pxImage->GetHeight())};
+    PrintArea rect{0, 0, static_cast<int32_t>(m_pxImage->GetWidth()),
+                   static_cast<int32_t>(m_pxImage->GetHeight())};
     return PrintYMC(rect);
 }
 
-bool RbnType::PrintYMC(tagXRECT const& rect) {
+bool RbnType::PrintYMC(PrintArea const& rect) {
     const struct {
         const char* name;
         const xImage& plane;
@@ -166,7 +166,7 @@ bool RbnType::ExtractYMC() {
     return m_pxImage->ExtractYMC(&m_imgY, &m_imgM, &m_imgC);
 }
 
-bool RbnType::SideVaild() {
+bool RbnType::HasInk() {
     return !IsWhite(&m_imgY) || !IsWhite(&m_imgM) || !IsWhite(&m_imgC) || !IsWhite(&m_imgK);
 }
 
@@ -199,7 +199,7 @@ bool RbnType::KToOutputSize() {
     const unsigned height = m_jobInfo.OutputMonoHeight();
     if (m_imgK.GetWidth() > width || m_imgK.GetHeight() > height) {
         m_imgK.Resample(width, height, IM_LANCZOS);
-        return m_imgK.Thresdhold8Bits(kKRethreshold);
+        return m_imgK.Threshold8Bits(kKRethreshold);
     }
     return m_imgK.Resample(width, height, IM_BOX);
 }
@@ -250,16 +250,16 @@ bool RbnType::TakesOverlayArea() const {
     return m_jobInfo.Model().overlayPanel;
 }
 
-tagXRECT RbnType::BandRect(const xImage& plane, int first, int rows) const {
+PrintArea RbnType::BandRect(const xImage& plane, int first, int rows) const {
     const int height = static_cast<int>(plane.GetHeight());
     const int top = IsRetransferModel() ? first : height - (first + rows);
-    return tagXRECT{0, top, static_cast<int32_t>(plane.GetWidth()), rows};
+    return PrintArea{0, top, static_cast<int32_t>(plane.GetWidth()), rows};
 }
 
-bool RbnType::BandStart(const xImage& plane, tagXRECT const& rect, int& first) const {
+bool RbnType::BandStart(const xImage& plane, PrintArea const& rect, int& first) const {
     const int64_t height = plane.GetHeight();
-    const int64_t rows = rect.bottom;
-    const int64_t start = IsRetransferModel() ? rect.top : height - (int64_t{rect.top} + rows);
+    const int64_t rows = rect.rows;
+    const int64_t start = IsRetransferModel() ? rect.y : height - (int64_t{rect.y} + rows);
     if (start < 0 || rows < 0 || start + rows > height) {
         LOGE("Band outside its plane: first row %lld, rows %lld, height %lld",
              static_cast<long long>(start), static_cast<long long>(rows),
@@ -270,19 +270,19 @@ bool RbnType::BandStart(const xImage& plane, tagXRECT const& rect, int& first) c
     return true;
 }
 
-bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& rect) {
+bool RbnType::SendBand(const char* name, const xImage& plane, PrintArea const& rect) {
     int first = 0;
     if (!BandStart(plane, rect, first)) {
         return false;
     }
-    const unsigned long size = static_cast<unsigned long>(rect.bottom) * plane.GetPitch();
+    const unsigned long size = static_cast<unsigned long>(rect.rows) * plane.GetPitch();
     const Area area = AreaOf(rect);
     return m_pCmdHandler->wrColor(name, area.width, area.height, area.y, m_jobInfo.Ribbon(),
                                   plane.GetScanLine(first), size,
                                   static_cast<print_type_e>(m_printType));
 }
 
-bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
+bool RbnType::SendKBand(const char* name, PrintArea const& rect) {
     int first = 0;
     if (IsWhite(&m_imgK)) {
         return true;

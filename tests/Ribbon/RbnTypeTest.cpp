@@ -121,7 +121,7 @@ TEST_P(RbnTypeBand, KAndColourPanelsSendTheBandsStoredRows) {
     probe.SetCmdHandler(transport);
     RowNumbered(probe.K(), 8, 6);
     RowNumbered(probe.M(), 8, 6);
-    const tagXRECT rect{0, c.top, 8, c.rows};
+    const PrintArea rect{0, c.top, 8, c.rows};
 
     ASSERT_TRUE(probe.PrintK(rect));
     ASSERT_TRUE(probe.PrintYMC(rect));
@@ -163,13 +163,13 @@ TEST(RbnType, WhitePlanesSendNothingNotEvenAnAreaCommand) {
     for (xImage* plane : {&probe.Y(), &probe.M(), &probe.C(), &probe.K()}) {
         plane->Create(8, 6, 8);
     }
-    EXPECT_FALSE(probe.SideVaild());
+    EXPECT_FALSE(probe.HasInk());
     EXPECT_TRUE(probe.SendOnePage());
     EXPECT_TRUE(transport.Bytes().empty());
 
     // Ink in the last plane alone makes the side worth printing.
     probe.K().GetBits()[47] = 255;
-    EXPECT_TRUE(probe.SideVaild());
+    EXPECT_TRUE(probe.HasInk());
 }
 
 TEST(RbnType, YellowOnlySendsOneAreaCommandAndOnePanel) {
@@ -236,8 +236,8 @@ TEST(RbnType, BandOutsideThePlaneSendsNothing) {
         probe.SetCmdHandler(transport);
         RowNumbered(probe.K(), 8, 6);
         RowNumbered(probe.C(), 8, 6);
-        EXPECT_FALSE(probe.PrintK(tagXRECT{0, 4, 8, 3}));
-        EXPECT_FALSE(probe.PrintYMC(tagXRECT{0, 4, 8, 3}));
+        EXPECT_FALSE(probe.PrintK(PrintArea{0, 4, 8, 3}));
+        EXPECT_FALSE(probe.PrintYMC(PrintArea{0, 4, 8, 3}));
         EXPECT_TRUE(transport.Bytes().empty());
     }
 }
