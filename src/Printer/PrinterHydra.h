@@ -7,10 +7,10 @@
 
 class PrinterHydra : public CardPrinter {
 public:
-    explicit PrinterHydra(JobInfo const& info);
+    explicit PrinterHydra(const JobInfo& job);
 
     // True when the colour handler was built; the rewritable one is stored first.
-    bool SetRibbon(std::unique_ptr<xImage> page) override;
+    bool SetRibbon(const PageContext& context, std::unique_ptr<xImage> page) override;
     bool PrintSimplex() override;
     bool PrintDuplexNormal() override;
 

@@ -7,7 +7,7 @@
 
 #include "Command/CmdTypes.h"
 #include "Image/ximage.h"
-#include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 
 class CmdHandler;
 
@@ -24,7 +24,7 @@ struct PrintArea {
 
 class RbnType {
 public:
-    RbnType(JobInfo const& info, std::unique_ptr<xImage> page);
+    RbnType(const PageContext& context, std::unique_ptr<xImage> page);
     virtual ~RbnType();
     RbnType(const RbnType&) = delete;
     RbnType& operator=(const RbnType&) = delete;
@@ -53,7 +53,6 @@ public:
     bool HasInk();
     // True for a null plane, an empty one, or one whose bytes (row filler included) are all 0.
     static bool IsWhite(xImage* plane);
-    void SetJobInfo(JobInfo const& info);
     bool YMCToOutputSize();
     bool KToOutputSize();
     // Loads a special-panel mask and brings it to the page's size, grey and row order; why it
@@ -66,6 +65,7 @@ public:
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
     void SetCmdHandler(CmdHandler* handler);
+    const PageContext& Context() const { return m_context; }
     // Why this side cannot be printed, found while it was built; empty when it can. The
     // sequencers check it before the card is fed.
     const std::string& FailureReason() const { return m_failure; }
@@ -92,12 +92,15 @@ protected:
     // K taken from the page as rendered, then as BuildColorPlanes(), K scaled to mono size.
     bool BuildColorAndBlackPlanes();
 
+    const JobInfo& Job() const { return m_context.Job(); }
+
     std::unique_ptr<xImage> m_pxImage;
     xImage m_imgY;
     xImage m_imgM;
     xImage m_imgC;
     xImage m_imgK;
-    JobInfo m_jobInfo;
+    // The side's own page: the front's handler keeps it while the back page is built.
+    const PageContext m_context;
     CmdHandler* m_pCmdHandler;
     int m_printType;
 

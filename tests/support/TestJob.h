@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 
 class TestJob {
 public:
@@ -16,7 +17,7 @@ public:
 
     // `options` are PPD keywords with the number their one choice carries.
     TestJob(int model, const Options& options);
-    // The settings point at this object's page header.
+    // Contexts point at this object's settings.
     TestJob(const TestJob&) = delete;
     TestJob& operator=(const TestJob&) = delete;
 
@@ -26,8 +27,11 @@ public:
                   unsigned yDpi = 300);
 
     const JobInfo& Info() const { return m_info; }
+    // The current page (1 until Page() names another) with its header.
+    PageContext Context() const { return PageContext(m_info, m_page, &m_header); }
 
 private:
     cups_page_header2_s m_header{};
     JobInfo m_info;
+    int m_page = 1;
 };
