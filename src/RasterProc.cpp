@@ -33,7 +33,7 @@ void SleepOneSecond() {
 }
 
 std::string g_logFolder = "/tmp/zv_log";
-CmdHandler::Writer g_writer;
+CupsTransport::Writer g_writer;
 
 // The name of a job's own log beside the shared one, from CUPS's numeric job id.
 std::string BusyLogName(int argc, char** argv) {
@@ -95,7 +95,7 @@ void RasterProc::SetLogFolder(const std::string& folder) {
     g_logFolder = folder;
 }
 
-void RasterProc::SetWriter(CmdHandler::Writer writer) {
+void RasterProc::SetWriter(CupsTransport::Writer writer) {
     g_writer = std::move(writer);
 }
 
@@ -201,8 +201,8 @@ bool RasterProc::StartDoc() {
     job.copies = atoi(m_argv[4]);
     job.pause = s_pause;
     job.cancel = s_Cancel;
-    m_pCmdHandler.reset(g_writer ? new CmdHandler(job.settings.Model(), g_writer)
-                                 : new CmdHandler(job.settings.Model()));
+    m_transport = std::make_unique<CupsTransport>(g_writer);
+    m_pCmdHandler = std::make_unique<CmdHandler>(job.settings.Model(), *m_transport);
     m_pCmdHandler->AwaitReplies(job.settings.Bidirection());
     m_engine = std::make_unique<Engine>(std::move(job), *m_pCmdHandler);
     return true;

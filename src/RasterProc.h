@@ -58,7 +58,7 @@ public:
     void OutputWasClosed();
     // Where the printer commands go instead of standard output (in-process fuzzing); an
     // empty writer restores standard output.
-    static void SetWriter(CmdHandler::Writer writer);
+    static void SetWriter(CupsTransport::Writer writer);
 
 private:
     RasterProc(int argc, char** argv);
@@ -91,6 +91,7 @@ private:
     SpoolerNotices m_notices;
     int m_argc;
     char** m_argv;
+    std::unique_ptr<CupsTransport> m_transport;
     std::unique_ptr<CmdHandler> m_pCmdHandler;
     std::unique_ptr<Engine> m_engine;
     std::string m_failure;
