@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "Job/PpdOptions.h"
 #include "Log/Logger.h"
 #include "Printer/PrinterHydra.h"
 #include "Printer/PrinterLyra.h"
@@ -33,6 +34,7 @@ void SleepOneSecond() {
 }
 
 std::string g_logFolder = "/tmp/zv_log";
+std::string g_configRoot = ZAVCP_CONFIG_ROOT;
 CupsTransport::Writer g_writer;
 
 // The name of a job's own log beside the shared one, from CUPS's numeric job id.
@@ -93,6 +95,10 @@ void RasterProc::SetPause(PauseFn pause) {
 
 void RasterProc::SetLogFolder(const std::string& folder) {
     g_logFolder = folder;
+}
+
+void RasterProc::SetConfigRoot(const std::string& root) {
+    g_configRoot = root;
 }
 
 void RasterProc::SetWriter(CupsTransport::Writer writer) {
@@ -188,7 +194,8 @@ bool RasterProc::StartDoc() {
         return false;
     InitializeSetting(m_argv[5]);
     Engine::Job job;
-    job.settings.Initialize(m_pPPD, m_argv[1], m_argv[5]);
+    job.settings.Initialize(PpdOptions(m_pPPD, m_argv[5]), m_argv[1]);
+    job.settings.SetConfigRoot(g_configRoot);
     if (!job.settings.KnownModel()) {
         const int number = m_pPPD->model_number;
         LOGE("Unknown printer model %d in the PPD.", number);

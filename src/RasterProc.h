@@ -53,6 +53,8 @@ public:
     static void SetPause(PauseFn pause);
     // Folder of the log file; tests that run a job in-process keep off the filter's own.
     static void SetLogFolder(const std::string& folder);
+    // Root of the models' configuration folders (ZAVCP_CONFIG_ROOT until then).
+    static void SetConfigRoot(const std::string& root);
     // Standard output was closed when the process started: the job fails before its first
     // page, since nothing it sends could reach the printer.
     void OutputWasClosed();

@@ -26,8 +26,15 @@ public:
                   unsigned yDpi = 300);
 
     const JobInfo& Info() const { return m_info; }
+    // The configuration root of the jobs made from now on (the compiled-in one at first).
+    static void UseConfigRoot(const std::string& root) { ConfigRoot() = root; }
 
 private:
+    static std::string& ConfigRoot() {
+        static std::string root = ZAVCP_CONFIG_ROOT;
+        return root;
+    }
+
     cups_page_header2_s m_header{};
     JobInfo m_info;
 };
