@@ -208,7 +208,8 @@ bool RasterProc::StartDoc() {
     job.copies = atoi(m_argv[4]);
     job.pause = s_pause;
     job.cancel = s_Cancel;
-    m_transport = std::make_unique<CupsTransport>(g_writer);
+    m_transport =
+        g_writer ? std::make_unique<CupsTransport>(g_writer) : std::make_unique<CupsTransport>();
     m_pCmdHandler = std::make_unique<CmdHandler>(job.settings.Model(), *m_transport);
     m_pCmdHandler->AwaitReplies(job.settings.Bidirection());
     m_engine = std::make_unique<Engine>(std::move(job), *m_pCmdHandler);

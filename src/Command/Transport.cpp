@@ -8,6 +8,14 @@
 
 namespace {
 constexpr int kBackChannelFd = 3;
+constexpr size_t kOutputBuffer = 1 << 20;
+}  // namespace
+
+CupsTransport::CupsTransport() {
+    // Given no buffer, stdio keeps its own small one; this one outlives every transport, as
+    // standard output does.
+    static char buffer[kOutputBuffer];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 size_t CupsTransport::Write(const unsigned char* data, size_t len) {

@@ -29,7 +29,9 @@ public:
     // Receives the command bytes in place of standard output (tests, in-process fuzzing).
     using Writer = std::function<size_t(const unsigned char* data, size_t len)>;
 
-    CupsTransport() = default;
+    // Standard output in large pieces: a card is megabytes, and a pipe takes them in as few
+    // writes as its buffer allows.
+    CupsTransport();
     explicit CupsTransport(Writer writer) : m_writer(std::move(writer)) {}
 
     size_t Write(const unsigned char* data, size_t len) override;
