@@ -1,5 +1,8 @@
 #include "PrinterApp/Driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -140,7 +143,10 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
     for (const std::string& warning : warnings)
         card->notices.Warning(warning);
     settings.settings.SetNotices(&card->notices);
+    // The engine makes the copies, each of whole cards; PAPPL's image filters would repeat
+    // the page instead, which a two-sided job would print as the back of the first copy.
     settings.copies = options->copies;
+    options->copies = 1;
     settings.cancel = &card->cancel;
     CardJob* self = card.get();
     settings.pause = [self] {
@@ -201,6 +207,21 @@ bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     if (!failure.empty())
         Fail(*card, failure);
     return ok || failure.empty();
+}
+
+// A stream made for the printer already (by rastertozavcp, say) goes to it unchanged.
+bool PrintRaw(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+    int fd = open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char buffer[65536];
+    ssize_t got;
+    bool ok = true;
+    while (ok && !papplJobIsCanceled(job) && (got = read(fd, buffer, sizeof buffer)) > 0)
+        ok = papplDeviceWrite(device, buffer, static_cast<size_t>(got)) >= 0;
+    close(fd);
+    papplDeviceFlush(device);
+    return ok;
 }
 
 // PAPPL keeps the vendor attribute names it is given for as long as the printer lives.
@@ -276,6 +297,7 @@ bool CardDriver(pappl_system_t*, const char* driverName, const char*, const char
     const CardModel* model = FindCardModel(driverName);
     if (model == nullptr)
         return false;
+    data->printfile_cb = PrintRaw;
     data->rstartjob_cb = StartJob;
     data->rstartpage_cb = StartPage;
     data->rwriteline_cb = WriteLine;
