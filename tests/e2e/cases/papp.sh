@@ -134,3 +134,72 @@ case_papp_raster_like_filter() {
 350 2 1 two-sided-long-edge ymcko srgb
 TABLE
 }
+
+# attr PRINTER NAMES: the printer's attributes, one "name (type) = value" a line, asking for
+# the vendor attributes in NAMES (comma-separated) by name.
+attrs() {
+    timeout 30 ipptool -tv -d vendor="$2" "$(printer_uri "$1")" \
+        "$PAPP_TESTS/printer-attributes.test" 2>/dev/null | sed -n 's/^ *\([a-z].* = \)/\1/p'
+}
+
+# What a client sees of each driver: the card, borderless, sides and colour by model, the
+# raster types and resolution, and the filter's settings with the PPD's choices and defaults.
+case_papp_attributes() {
+    start_app
+    local model name value got
+    for model in 121 240 350; do add_printer "m$model" "$model"; done
+    while read -r model name value; do
+        [ -n "$model" ] || continue
+        got=$(attrs "m$model" "${name}" | sed -n "s/^$name ([^)]*) = //p")
+        expect_eq "$got" "$value" "$name of model $model"
+    done <<'TABLE'
+121 media-supported                  om_card_54x86mm
+121 media-bottom-margin-supported    0,0
+121 sides-supported                  one-sided
+121 print-color-mode-supported       monochrome
+121 pwg-raster-document-type-supported sgray_8
+121 card-input-supported             f,m,b
+121 erase-front-default              black
+121 ribbon-supported
+240 sides-supported                  one-sided,two-sided-long-edge
+240 printer-resolution-supported     600dpi
+240 pwg-raster-document-type-supported sgray_8,srgb_8
+240 twice-transfer-supported         off,before,after
+240 ribbon-default                   ymcko
+350 print-color-mode-supported       auto,color,monochrome
+350 erase-front-default              white
+350 erase-back-supported             black,white,iso,afnor,magnetic,custom-mask,custom-back-mask
+350 offset-across-front-supported    -30-30
+350 brightness-back-default          0
+350 split-ribbon-default             false
+TABLE
+    got=$(attrs m350 all | sed -n 's/^document-format-supported ([^)]*) = //p')
+    [[ ,$got, == *,application/pdf,* && ,$got, == *,image/urf,* && ,$got, == *,image/jpeg,* ]] ||
+        fail "document formats: $got"
+}
+
+# JPEG, PNG (PAPPL's filters), PDF (Ghostscript) and Apple raster (Ghostscript's is grey)
+# print whole cards: copies of a two-sided job on cards of their own, the ribbon followed.
+case_papp_documents() {
+    start_app
+    add_printer card 122
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 -dLastPage=1 -sOutputFile="$T/card.jpg" \
+        "$E2E_PDF" || fail "gs cannot make the JPEG"
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=urf -r300 -dDEVICEWIDTHPOINTS=157.44 \
+        -dDEVICEHEIGHTPOINTS=243.84 -dFIXEDMEDIA -dPDFFitPage -sOutputFile="$T/card.urf" \
+        "$E2E_PDF2" || fail "gs cannot make the Apple raster"
+    local file format title copies sides ribbon expected state
+    while read -r file format title copies sides ribbon expected; do
+        [ -n "$file" ] || continue
+        state=$(print_job card "${file/#\$PDF2/$E2E_PDF2}" "$format" "$title" "$copies" \
+            "$sides" "$ribbon") || exit 1
+        [ "$state" = completed ] || app_fail "$title ended $state"
+        expect_eq "$(cards "$PAPP_DIR/out/card/$title.zav" 122)" "${expected//_/ }" "cards of $title"
+    done < <(sed "s|\$T|$T|; s|\$PNG|$E2E_PNG|" <<'TABLE'
+$T/card.jpg  image/jpeg       jpeg 2 two-sided-long-edge ymcko front:_Yellow_Magenta_Cyan_Black_OverCort_front:_Yellow_Magenta_Cyan_Black_OverCort
+$PNG         image/png        png  1 one-sided           k-only front:_Black
+$PDF2        application/pdf  pdf  1 two-sided-long-edge ymck  front:_Yellow_Magenta_Cyan_Black_back:_Yellow_Magenta_Cyan_Black
+$T/card.urf  image/urf        urf  1 two-sided-long-edge ymck  front:_Black_back:_Black
+TABLE
+    )
+}
