@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -60,11 +61,15 @@ public:
             m_reasons = set ? (m_reasons | bit) : (m_reasons & ~bit);
         }
     }
-    void Printed(int) override { papplJobSetImpressionsCompleted(m_job, 1); }
+    // PAPPL counts an impression per page it hands over; the engine knows the sides of the
+    // cards, copies included, so EndJob() puts its count in place of PAPPL's.
+    void Printed(int) override { ++m_printed; }
+    int PrintedSides() const { return m_printed; }
 
 private:
     pappl_job_t* m_job;
     pappl_preason_t m_reasons = PAPPL_PREASON_NONE;
+    int m_printed = 0;
 };
 
 // A job between rstartjob and rendjob.
@@ -149,11 +154,14 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
     options->copies = 1;
     settings.cancel = &card->cancel;
     CardJob* self = card.get();
+    // In short steps, so a cancel ends the wait.
     settings.pause = [self] {
-        timespec t{static_cast<time_t>(g_pauseMs / 1000),
-                   static_cast<long>(g_pauseMs % 1000) * 1000000};
-        nanosleep(&t, nullptr);
-        self->PollCancel();
+        for (unsigned waited = 0; waited < g_pauseMs && !self->cancel; waited += 100) {
+            unsigned step = std::min(100u, g_pauseMs - waited);
+            timespec t{0, static_cast<long>(step) * 1000000};
+            nanosleep(&t, nullptr);
+            self->PollCancel();
+        }
     };
     card->link = std::make_unique<CmdHandler>(
         model->number, [self, device](const unsigned char* data, size_t len) -> size_t {
@@ -203,6 +211,8 @@ bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     card->PollCancel();
     bool ok = card->engine->EndJob();
     papplDeviceFlush(device);
+    papplJobSetImpressionsCompleted(
+        job, card->notices.PrintedSides() - papplJobGetImpressionsCompleted(job));
     std::string failure = card->engine->Failure();
     if (!failure.empty())
         Fail(*card, failure);

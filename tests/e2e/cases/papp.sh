@@ -203,3 +203,37 @@ $T/card.urf  image/urf        urf  1 two-sided-long-edge ymck  front:_Black_back
 TABLE
     )
 }
+
+# job_state PRINTER ID: the job's state once it has ended.
+job_state() {
+    timeout 60 ipptool -tv -d job-id="$2" "$(printer_uri "$1")" "$PAPP_TESTS/job-state.test" |
+        sed -n 's/^ *job-state (enum) = //p' | tail -n 1
+}
+
+# The file device writes its file only as the job ends; PAPPL counts the cards before.
+card_printed() {
+    timeout 30 ipptool -tv -d job-id="$1" -d now=1 "$(printer_uri card)" \
+        "$PAPP_TESTS/job-state.test" | grep -q 'job-impressions-completed (integer) = [1-9]'
+}
+
+# A job cancelled after its first card stops before the last, and the printer prints the next
+# job. A JPEG job (PWG raster's Print-Job answers only once the job ends) of three copies.
+case_papp_cancel() {
+    start_app 3000
+    add_printer card 120
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 -dLastPage=1 -sOutputFile="$T/card.jpg" \
+        "$E2E_PDF" || fail "gs cannot make the JPEG"
+    local out job
+    out=$(timeout 60 ipptool -tv -d filetype=image/jpeg -d title=three -d copies=3 \
+        -d sides=one-sided -d ribbon=ymcko -d nowait=1 -f "$T/card.jpg" \
+        "$(printer_uri card)" "$PAPP_TESTS/print-job.test") || app_fail "print-job failed"
+    job=$(sed -n 's/^ *job-id (integer) = //p' <<<"$out" | head -n 1)
+    wait_for 30 card_printed "$job" || app_fail "job $job printed no card"
+    papp cancel -d card -j "$job" >/dev/null 2>&1 || app_fail "cannot cancel job $job"
+    expect_eq "$(job_state card "$job")" canceled "state of the cancelled job"
+    local printed
+    printed=$(grep -c '^ *card [0-9]' < <("$E2E_INSPECT" --model 120 "$PAPP_DIR/out/card/three.zav"))
+    [ "$printed" -ge 1 ] && [ "$printed" -lt 3 ] || fail "the cancelled job printed $printed cards"
+    expect_eq "$(print_job card "$T/card.jpg" image/jpeg after 1 one-sided k-only)" completed \
+        "the job after the cancelled one"
+}
