@@ -1,2 +1,2 @@
 # The printer application (E2E_PAPP), started on its own loopback port per case.
-list(APPEND ZAVCP_E2E_CASES papp_raster_like_filter papp_attributes papp_documents papp_cancel)
+list(APPEND ZAVCP_E2E_CASES papp_raster_like_filter papp_attributes papp_documents papp_cancel papp_driverless_cups)

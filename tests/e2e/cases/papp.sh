@@ -237,3 +237,37 @@ case_papp_cancel() {
     expect_eq "$(print_job card "$T/card.jpg" image/jpeg after 1 one-sided k-only)" completed \
         "the job after the cancelled one"
 }
+
+# A driverless CUPS queue (lpadmin -m everywhere) prints through the application: the demo
+# card (CUPS sends the PDF, the application rasterizes it) with the panels the filter prints
+# for the card, and a PWG raster sent raw with the bytes the filter prints for it.
+case_papp_driverless_cups() {
+    start_app
+    add_printer card 120
+    # The instance serves our backend alone; this queue needs CUPS's IPP one.
+    ln -s "$SERVERBIN/backend/ipp" "$T/bin/backend/ipp"
+    timeout 60 lpadmin -p everywhere -E -v "$(printer_uri card)" -m everywhere 2>/dev/null ||
+        fail "lpadmin -m everywhere failed"
+    # lpadmin returns before the queue's PPD is written.
+    wait_for 30 test -s "$T/etc/ppd/everywhere.ppd" || fail "CUPS made no PPD for the queue"
+    local job state
+    job=$(submit everywhere "$E2E_PDF" -t demo) || exit 1
+    state=$(wait_job "$job") || exit 1
+    [ "$state" = completed ] || fail "the driverless job ended $state"
+    wait_for 30 test -s "$PAPP_DIR/out/card/demo.zav" || app_fail "no card for the CUPS job"
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -dcupsColorSpace=19 -dcupsBitsPerColor=8 \
+        -r300 -dDEVICEWIDTHPOINTS=157.44 -dDEVICEHEIGHTPOINTS=243.84 -dFIXEDMEDIA -dPDFFitPage \
+        -sOutputFile="$T/demo.pwg" "$E2E_PDF" || fail "gs cannot rasterize the demo card"
+    filter_stream 120 1 "" "$T/demo.pwg" "$T/demo.filter"
+    expect_eq "$(cards "$PAPP_DIR/out/card/demo.zav" 120)" "$(cards "$T/demo.filter" 120)" \
+        "panels of the demo card"
+
+    raster "$T/raw.pwg" 120 2
+    job=$(submit everywhere "$T/raw.pwg" -t raw -o raw) || exit 1
+    state=$(wait_job "$job") || exit 1
+    [ "$state" = completed ] || fail "the raw raster job ended $state"
+    wait_for 30 test -s "$PAPP_DIR/out/card/raw.zav" || app_fail "no card for the raw job"
+    filter_stream 120 1 "" "$T/raw.pwg" "$T/raw.filter"
+    cmp -s "$PAPP_DIR/out/card/raw.zav" "$T/raw.filter" ||
+        fail "the raster sent through CUPS prints otherwise than through the filter"
+}
