@@ -271,3 +271,24 @@ case_papp_driverless_cups() {
     cmp -s "$PAPP_DIR/out/card/raw.zav" "$T/raw.filter" ||
         fail "the raster sent through CUPS prints otherwise than through the filter"
 }
+
+up_for_a_second() { attrs card all | grep -q '^printer-up-time (integer) = [1-9]'; }
+
+# ipptool's IPP Everywhere checks: everything passes but what PAPPL 1.3 and these printers
+# cannot give (README, "Printer application"): no way to identify the printer, orientation
+# 'none' by default (the image filter turns landscape pictures onto the card only then), no
+# supply levels without a back channel, and attributes PAPPL 1.3 does not have.
+case_papp_ipp_everywhere() {
+    start_app
+    add_printer card 120
+    raster "$T/card.pwg" 120 1
+    # The checks want an up time above 0, which a printer started this second has not.
+    wait_for 10 up_for_a_second || fail "printer-up-time stays 0"
+    local out missing
+    out=$(timeout 250 ipptool -V 2.0 -t -f "$T/card.pwg" "$(printer_uri card)" \
+        /usr/share/cups/ipptool/ipp-everywhere.test 2>&1)
+    grep -q 'PASS\]' <<<"$out" || fail "ipp-everywhere.test did not run: $(head -3 <<<"$out")"
+    missing=$(sed -n 's/^ *EXPECTED: \([a-z-]*\).*/\1/p' <<<"$out" | sort -u |
+        grep -v -x -E 'identify-actions-(default|supported)|orientation-requested-default|overrides-supported|preferred-attributes-supported|print-rendering-intent-(default|supported)|printer-supply(-description)?')
+    [ -z "$missing" ] || fail "ipp-everywhere.test fails on: $(tr '\n' ' ' <<<"$missing")"
+}
