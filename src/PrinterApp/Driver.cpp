@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -16,6 +18,7 @@
 #include "Command/CmdHandler.h"
 #include "Engine/Engine.h"
 #include "Job/JobNotices.h"
+#include "PrinterApp/CardPage.h"
 #include "PrinterApp/Models.h"
 #include "PrinterApp/Settings.h"
 
@@ -81,8 +84,10 @@ struct CardJob {
     pappl_job_t* job;
     AppNotices notices;
     int cancel = 0;
+    std::unique_ptr<CardRecorder> recorder;
     std::unique_ptr<CmdHandler> link;
     std::unique_ptr<Engine> engine;
+    printer_e model = PRINTER_VELA;
     unsigned char* page = nullptr;
     size_t lineBytes = 0;
     unsigned lines = 0;
@@ -163,10 +168,15 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
             self->PollCancel();
         }
     };
+    card->model = model->number;
+    card->recorder = std::make_unique<CardRecorder>(papplJobGetPrinter(job));
     card->link = std::make_unique<CmdHandler>(
         model->number, [self, device](const unsigned char* data, size_t len) -> size_t {
             self->PollCancel();
-            return papplDeviceWrite(device, data, len) < 0 ? 0 : len;
+            if (papplDeviceWrite(device, data, len) < 0)
+                return 0;
+            self->recorder->Write(data, len);
+            return len;
         });
     card->engine = std::make_unique<Engine>(std::move(settings), *card->link);
     papplJobSetData(job, card.release());
@@ -211,12 +221,20 @@ bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     card->PollCancel();
     bool ok = card->engine->EndJob();
     papplDeviceFlush(device);
+    card->recorder->Finish(card->model);
     papplJobSetImpressionsCompleted(
         job, card->notices.PrintedSides() - papplJobGetImpressionsCompleted(job));
     std::string failure = card->engine->Failure();
     if (!failure.empty())
         Fail(*card, failure);
     return ok || failure.empty();
+}
+
+// The sample card, installed with the application (ZAVCP_SAMPLE_CARD overrides).
+const char* TestPage(pappl_printer_t*, char* buffer, size_t size) {
+    const char* file = getenv("ZAVCP_SAMPLE_CARD");
+    snprintf(buffer, size, "%s", file != nullptr && *file != '\0' ? file : ZAVCP_SAMPLE_CARD);
+    return access(buffer, R_OK) == 0 ? buffer : nullptr;
 }
 
 // A stream made for the printer already (by rastertozavcp, say) goes to it unchanged.
@@ -308,6 +326,7 @@ bool CardDriver(pappl_system_t*, const char* driverName, const char*, const char
     if (model == nullptr)
         return false;
     data->printfile_cb = PrintRaw;
+    data->testpage_cb = TestPage;
     data->rstartjob_cb = StartJob;
     data->rstartpage_cb = StartPage;
     data->rwriteline_cb = WriteLine;

@@ -12,6 +12,7 @@
 
 #include "Job/JobInfo.h"
 #include "Log/Logger.h"
+#include "PrinterApp/CardPage.h"
 #include "PrinterApp/Driver.h"
 #include "PrinterApp/Models.h"
 #include "PrinterApp/PdfFilter.h"
@@ -124,9 +125,12 @@ pappl_system_t* MakeSystem(int count, cups_option_t* options, void*) {
     static std::vector<pappl_pr_driver_t> drivers;
     drivers.clear();
     int n = Drivers(drivers);
-    papplSystemSetPrinterDrivers(g_system, n, drivers.data(), nullptr, nullptr, CardDriver,
+    papplSystemSetPrinterDrivers(g_system, n, drivers.data(), nullptr, AddCardPage, CardDriver,
                                  nullptr);
+    SetCardFolder(state + "/cards");
     AddPdfFilter(g_system);
+    // PAPPL 1.3's pages need a footer: without one they read a null string.
+    papplSystemSetFooterHTML(g_system, "zavcp card printers");
     g_stateFile = state + "/" + kName + ".state";
     if (!papplSystemLoadState(g_system, g_stateFile.c_str()))
         papplSystemSetDNSSDName(g_system, "zavcp card printers");

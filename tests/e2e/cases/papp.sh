@@ -179,7 +179,8 @@ TABLE
 }
 
 # JPEG, PNG (PAPPL's filters), PDF (Ghostscript) and Apple raster (Ghostscript's is grey)
-# print whole cards: copies of a two-sided job on cards of their own, the ribbon followed.
+# print whole cards: copies of a two-sided job on cards of their own, the ribbon followed;
+# the printer's web page shows the last one.
 case_papp_documents() {
     start_app
     add_printer card 122
@@ -202,6 +203,19 @@ $PDF2        application/pdf  pdf  1 two-sided-long-edge ymck  front:_Yellow_Mag
 $T/card.urf  image/urf        urf  1 two-sided-long-edge ymck  front:_Black_back:_Black
 TABLE
     )
+    # The printer's page shows the last card: the URF job's front and back.
+    local page
+    page=$(web "/card/card") || app_fail "no page of the last card"
+    [[ $page == *'src="/card/card/front.png"'* && $page == *'src="/card/card/back.png"'* ]] ||
+        fail "the page does not show both sides of the last card"
+    web /card/card/back.png | head -c 4 | grep -q PNG || fail "the back's picture is no PNG"
+}
+
+# web PATH: the body of the application's page at PATH.
+web() {
+    python3 -c 'import sys, urllib.request
+sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1], timeout=30).read())' \
+        "http://127.0.0.1:$PAPP_PORT$1"
 }
 
 # job_state PRINTER ID: the job's state once it has ended.
