@@ -39,7 +39,7 @@ start_app() {
         port_taken "$PAPP_PORT" && continue
         SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state \
             ZAVCP_PPD_DIR=$STAGE/usr/share/ppd/zavcp ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
-            ZAVCP_PAGE_PAUSE_MS=${1:-0} \
+            ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$E2E_PDF \
             "$E2E_PAPP" server -o server-port="$PAPP_PORT" -o log-level=debug \
             -o log-file="$PAPP_DIR/app.log" </dev/null >>"$PAPP_DIR/server.out" 2>&1 &
         PAPP_PID=$!
@@ -180,7 +180,7 @@ TABLE
 
 # JPEG, PNG (PAPPL's filters), PDF (Ghostscript) and Apple raster (Ghostscript's is grey)
 # print whole cards: copies of a two-sided job on cards of their own, the ribbon followed;
-# the printer's web page shows the last one.
+# the printer's web page shows the last one, and prints the sample card as test page.
 case_papp_documents() {
     start_app
     add_printer card 122
@@ -209,6 +209,17 @@ TABLE
     [[ $page == *'src="/card/card/front.png"'* && $page == *'src="/card/card/back.png"'* ]] ||
         fail "the page does not show both sides of the last card"
     web /card/card/back.png | head -c 4 | grep -q PNG || fail "the back's picture is no PNG"
+    # The web page's test page is the sample card.
+    python3 - "http://127.0.0.1:$PAPP_PORT/card/" <<'PY' || app_fail "the test page was refused"
+import re, sys, urllib.parse, urllib.request
+page = urllib.request.urlopen(sys.argv[1], timeout=30).read().decode()
+session = re.search(r'name="session" value="([0-9a-f]+)"', page).group(1)
+form = urllib.parse.urlencode({"session": session, "action": "print-test-page"}).encode()
+sys.exit("Test page printed" not in urllib.request.urlopen(sys.argv[1], form, timeout=30).read().decode())
+PY
+    wait_for 60 test -s "$PAPP_DIR/out/card/Test Page.zav" || app_fail "no test page printed"
+    expect_eq "$(cards "$PAPP_DIR/out/card/Test Page.zav" 122)" \
+        "front: Yellow Magenta Cyan Black OverCort" "cards of the test page"
 }
 
 # web PATH: the body of the application's page at PATH.
