@@ -7,13 +7,7 @@ PAPP_TESTS=$HERE/../PrinterApp
 
 stop_app() {
     [ -n "$PAPP_PID" ] || return 0
-    kill "$PAPP_PID" 2>/dev/null
-    for _ in $(seq 50); do
-        kill -0 "$PAPP_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -9 "$PAPP_PID" 2>/dev/null
-    wait "$PAPP_PID" 2>/dev/null
+    stop_process "$PAPP_PID"
     PAPP_PID=""
 }
 eval "e2e_$(declare -f cleanup)"
