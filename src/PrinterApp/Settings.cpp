@@ -178,6 +178,35 @@ std::vector<SettingValues> ModelSettings(const CardModel& model) {
     return out;
 }
 
+std::string SettingLabels() {
+    std::map<std::string, std::string> labels;
+    int count = 0;
+    const CardModel* models = CardModels(count);
+    for (int m = 0; m < count; ++m) {
+        Ppd ppd = OpenPpd(models[m]);
+        for (const Setting& setting : kSettings) {
+            const ppd_option_t* option =
+                ppd != nullptr ? ppdFindOption(ppd.get(), setting.keyword) : nullptr;
+            if (option == nullptr)
+                continue;
+            // The first model's text stands for all, where models word a choice otherwise.
+            labels.emplace(setting.attribute, option->text);
+            for (int i = 0; i < option->num_choices && setting.kind == SettingValues::Keyword; ++i)
+                labels.emplace(std::string(setting.attribute) + "." +
+                                   IppValue(setting, option->choices[i].choice),
+                               option->choices[i].text);
+        }
+    }
+    std::string out;
+    for (const auto& label : labels) {
+        std::string text;
+        for (char c : label.second)
+            text += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        out += "\"" + label.first + "\" = \"" + text + "\";\n";
+    }
+    return out;
+}
+
 bool CardPageSize(const CardModel& model, float& width, float& length) {
     Ppd ppd = OpenPpd(model);
     if (ppd == nullptr)

@@ -129,6 +129,8 @@ pappl_system_t* MakeSystem(int count, cups_option_t* options, void*) {
                                  nullptr);
     SetCardFolder(state + "/cards");
     AddPdfFilter(g_system);
+    static const std::string labels = SettingLabels();
+    papplSystemAddStringsData(g_system, "/en.strings", "en", labels.c_str());
     // PAPPL 1.3's pages need a footer: without one they read a null string.
     papplSystemSetFooterHTML(g_system, "zavcp card printers");
     g_stateFile = state + "/" + kName + ".state";
