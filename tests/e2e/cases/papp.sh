@@ -16,11 +16,25 @@ cleanup() {
     e2e_cleanup
 }
 
-# The application's own sub-commands, as a client of the running server. PAPPL's client
-# code does not free what it allocates, so leak checks are off for them.
+# The sanitizers' leak check walks the whole stack, so that it sees the PAPPL main loop's
+# own leaks through libcups (which keeps no frame pointers) and lets them pass.
+PAPP_ASAN=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
+
+# The application's own sub-commands, as a client of the running server. A client that
+# finds no server starts one of its own, which would outlive the case: never without one.
 papp() {
-    SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=detect_leaks=0 \
+    kill -0 "$PAPP_PID" 2>/dev/null || app_fail "the printer application is not running"
+    SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
         timeout 60 "$E2E_PAPP" "$@"
+}
+
+# Stops the application at the end of a case: it must end without a sanitizer report.
+finish_app() {
+    stop_app
+    if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$PAPP_DIR/server.out"; then
+        head -n 40 "$PAPP_DIR/server.out" >&2
+        fail "the printer application's sanitizers report a fault"
+    fi
 }
 
 # start_app [PAUSE_MS]
@@ -31,7 +45,7 @@ start_app() {
     for try in $(seq 20); do
         PAPP_PORT=$((20000 + RANDOM % 40000))
         port_taken "$PAPP_PORT" && continue
-        SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state \
+        SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
             ZAVCP_PPD_DIR=$STAGE/usr/share/ppd/zavcp ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
             ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$E2E_PDF \
             "$E2E_PAPP" server -o server-port="$PAPP_PORT" -o log-level=debug \
@@ -41,8 +55,10 @@ start_app() {
             while kill -0 $$ 2>/dev/null; do sleep 1; done
             kill -9 "$PAPP_PID" 2>/dev/null
         ) </dev/null >/dev/null 2>&1 &
-        if wait_for 20 grep -q "Listening for connections on 'localhost:$PAPP_PORT'" \
-            "$PAPP_DIR/app.log" 2>/dev/null && kill -0 "$PAPP_PID" 2>/dev/null; then
+        # The control socket comes last; a client before it would start a server of its own.
+        if wait_for 20 grep -q "Listening for connections on '$PAPP_DIR/zavcp-printer-app.sock'" \
+            "$PAPP_DIR/app.log" 2>/dev/null && kill -0 "$PAPP_PID" 2>/dev/null &&
+            grep -q "Listening for connections on 'localhost:$PAPP_PORT'" "$PAPP_DIR/app.log"; then
             return 0
         fi
         stop_app
@@ -127,6 +143,7 @@ case_papp_raster_like_filter() {
 121 1 1 one-sided           ymcko sgray
 350 2 1 two-sided-long-edge ymcko srgb
 TABLE
+    finish_app
 }
 
 # attr PRINTER NAMES: the printer's attributes, one "name (type) = value" a line, asking for
@@ -137,7 +154,8 @@ attrs() {
 }
 
 # What a client sees of each driver: the card, borderless, sides and colour by model, the
-# raster types and resolution, and the filter's settings with the PPD's choices and defaults.
+# raster types and resolution, and the filter's settings with the PPD's choices, defaults and
+# texts.
 case_papp_attributes() {
     start_app
     local model name value got
@@ -167,9 +185,12 @@ case_papp_attributes() {
 350 brightness-back-default          0
 350 split-ribbon-default             false
 TABLE
+    web /m350/printing | grep -q '<option value="ymck-half">YMCK, half-card colour</option>' ||
+        fail "the defaults page does not name the settings' values as the PPD does"
     got=$(attrs m350 all | sed -n 's/^document-format-supported ([^)]*) = //p')
     [[ ,$got, == *,application/pdf,* && ,$got, == *,image/urf,* && ,$got, == *,image/jpeg,* ]] ||
         fail "document formats: $got"
+    finish_app
 }
 
 # JPEG, PNG (PAPPL's filters), PDF (Ghostscript) and Apple raster (Ghostscript's is grey)
@@ -214,6 +235,7 @@ PY
     wait_for 60 test -s "$PAPP_DIR/out/card/Test Page.zav" || app_fail "no test page printed"
     expect_eq "$(cards "$PAPP_DIR/out/card/Test Page.zav" 122)" \
         "front: Yellow Magenta Cyan Black OverCort" "cards of the test page"
+    finish_app
 }
 
 # web PATH: the body of the application's page at PATH.
@@ -245,7 +267,8 @@ case_papp_cancel() {
     local out job
     out=$(timeout 60 ipptool -tv -d filetype=image/jpeg -d title=three -d copies=3 \
         -d sides=one-sided -d ribbon=ymcko -d nowait=1 -f "$T/card.jpg" \
-        "$(printer_uri card)" "$PAPP_TESTS/print-job.test") || app_fail "print-job failed"
+        "$(printer_uri card)" "$PAPP_TESTS/print-job.test") ||
+        app_fail "print-job failed: $(grep -E 'EXPECTED|status' <<<"$out" | head -5)"
     job=$(sed -n 's/^ *job-id (integer) = //p' <<<"$out" | head -n 1)
     wait_for 30 card_printed "$job" || app_fail "job $job printed no card"
     papp cancel -d card -j "$job" >/dev/null 2>&1 || app_fail "cannot cancel job $job"
@@ -255,6 +278,7 @@ case_papp_cancel() {
     [ "$printed" -ge 1 ] && [ "$printed" -lt 3 ] || fail "the cancelled job printed $printed cards"
     expect_eq "$(print_job card "$T/card.jpg" image/jpeg after 1 one-sided k-only)" completed \
         "the job after the cancelled one"
+    finish_app
 }
 
 # A driverless CUPS queue (lpadmin -m everywhere) prints through the application: the demo
@@ -289,6 +313,7 @@ case_papp_driverless_cups() {
     filter_stream 120 1 "" "$T/raw.pwg" "$T/raw.filter"
     cmp -s "$PAPP_DIR/out/card/raw.zav" "$T/raw.filter" ||
         fail "the raster sent through CUPS prints otherwise than through the filter"
+    finish_app
 }
 
 up_for_a_second() { attrs card all | grep -q '^printer-up-time (integer) = [1-9]'; }
@@ -310,4 +335,5 @@ case_papp_ipp_everywhere() {
     missing=$(sed -n 's/^ *EXPECTED: \([a-z-]*\).*/\1/p' <<<"$out" | sort -u |
         grep -v -x -E 'identify-actions-(default|supported)|orientation-requested-default|overrides-supported|preferred-attributes-supported|print-rendering-intent-(default|supported)|printer-supply(-description)?')
     [ -z "$missing" ] || fail "ipp-everywhere.test fails on: $(tr '\n' ' ' <<<"$missing")"
+    finish_app
 }
