@@ -95,6 +95,14 @@ void ApplyEnvironment() {
     }
 }
 
+// The folder and those above it that are missing (~/.local/state may not exist yet).
+bool MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool SaveState(pappl_system_t* system, void* file) {
     return papplSystemSaveState(system, static_cast<std::string*>(file)->c_str());
 }
@@ -108,7 +116,7 @@ pappl_system_t* MakeSystem(int count, cups_option_t* options, void*) {
     std::string host = Option(count, options, "listen-hostname", "localhost");
     int port = atoi(Option(count, options, "server-port", "8631"));
     for (const std::string& folder : {state, spool}) {
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (!MakeFolders(folder)) {
             fprintf(stderr, "%s: cannot make the folder %s: %s\n", kName, folder.c_str(),
                     strerror(errno));
             return nullptr;
