@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 # Packages the build and the tests need.
 PACKAGES := cmake make g++ pkg-config libcups2-dev libcupsimage2-dev liblcms2-dev libpng-dev \
             libqpdf-dev libgtest-dev libgmock-dev libbenchmark-dev \
-            cups cups-daemon cups-client cups-ppdc cups-filters cups-ipp-utils ghostscript netpbm
+            cups cups-daemon cups-client cups-ppdc cups-filters cups-ipp-utils ghostscript netpbm \
+            libpappl-dev lprint
 
 ASAN_DIR := build/asan
 REL_DIR := build/release
