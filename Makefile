@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 # Packages the build and the tests need.
 PACKAGES := cmake make g++ pkg-config libcups2-dev libcupsimage2-dev liblcms2-dev libpng-dev \
             libqpdf-dev libgtest-dev libgmock-dev libbenchmark-dev \
-            cups cups-daemon cups-client cups-ppdc cups-filters cups-ipp-utils ghostscript netpbm
+            cups cups-daemon cups-client cups-ppdc cups-filters cups-ipp-utils ghostscript netpbm \
+            libpappl-dev lprint
 
 ASAN_DIR := build/asan
 REL_DIR := build/release
@@ -49,8 +50,11 @@ golden-update: deps
 
 bench: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DZAVCP_BENCH=ON
-	cmake --build $(REL_DIR) -j $(JOBS) --target zavcp_bench
+	cmake --build $(REL_DIR) -j $(JOBS) --target zavcp_bench zavcp_process_bench rastertozavcp \
+	    zavcp_ppds zavcp_config
 	$(REL_DIR)/bench/zavcp_bench
+	$(REL_DIR)/bench/zavcp_process_bench $(REL_DIR)/rastertozavcp $(REL_DIR)/data/ppd \
+	    $(REL_DIR)/config data/demo/card.ps
 
 # The fuzz targets, built with clang in their own tree. Each runs FUZZ_JOBS fuzzers side by
 # side for FUZZ_TIME seconds in build/fuzz/run-<target> (logs fuzz-<n>.log), new inputs

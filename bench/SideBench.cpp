@@ -17,6 +17,7 @@
 #include "Command/CmdHandler.h"
 #include "Job/JobInfo.h"
 #include "Job/PageContext.h"
+#include "Job/PpdOptions.h"
 #include "Render/Render.h"
 #include "Render/RenderOrca.h"
 #include "Render/RenderVela.h"
@@ -45,7 +46,7 @@ JobInfo Settings(const SideSetup& s, bool cms) {
     WritePpd(path, s.model, options);
     JobInfo info;
     ppd_file_t* ppd = ppdOpenFile(path.c_str());
-    info.Initialize(ppd, "1");
+    info.Initialize(PpdOptions(ppd, nullptr), "1");
     if (ppd != nullptr) {
         ppdClose(ppd);
     }
@@ -76,9 +77,9 @@ std::vector<unsigned char> RasterCard(unsigned width, unsigned height) {
 // Points every model's configuration folder into a scratch root holding the two profiles.
 class ScratchProfiles {
 public:
-    explicit ScratchProfiles(const JobInfo& info)
+    explicit ScratchProfiles(JobInfo& info)
         : m_root("/tmp/zavcp_sidebench_" + std::to_string(getpid()) + "/") {
-        JobInfo::SetConfigRoot(m_root);
+        info.SetConfigRoot(m_root);
         const std::string folder = info.ConfigFolder();
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);

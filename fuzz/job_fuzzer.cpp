@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 + kOptionBytes)
         return 0;
     const Model& model = g_models[data[0] % g_models.size()];
-    JobInfo::SetConfigRoot((data[0] / g_models.size()) % 2 ? g_emptyConfig : g_config);
+    RasterProc::SetConfigRoot((data[0] / g_models.size()) % 2 ? g_emptyConfig : g_config);
     std::string copies = std::to_string(1 + data[1] % 2);
     std::string options = OptionText(model, data + 2);
     const uint8_t* stream = data + 2 + kOptionBytes;

@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "Job/PpdOptions.h"
 #include "Log/Logger.h"
 #include "Printer/PrinterHydra.h"
 #include "Printer/PrinterLyra.h"
@@ -33,7 +34,8 @@ void SleepOneSecond() {
 }
 
 std::string g_logFolder = "/tmp/zv_log";
-CmdHandler::Writer g_writer;
+std::string g_configRoot = ZAVCP_CONFIG_ROOT;
+CupsTransport::Writer g_writer;
 
 // The name of a job's own log beside the shared one, from CUPS's numeric job id.
 std::string BusyLogName(int argc, char** argv) {
@@ -95,7 +97,11 @@ void RasterProc::SetLogFolder(const std::string& folder) {
     g_logFolder = folder;
 }
 
-void RasterProc::SetWriter(CmdHandler::Writer writer) {
+void RasterProc::SetConfigRoot(const std::string& root) {
+    g_configRoot = root;
+}
+
+void RasterProc::SetWriter(CupsTransport::Writer writer) {
     g_writer = std::move(writer);
 }
 
@@ -188,7 +194,8 @@ bool RasterProc::StartDoc() {
         return false;
     InitializeSetting(m_argv[5]);
     Engine::Job job;
-    job.settings.Initialize(m_pPPD, m_argv[1], m_argv[5]);
+    job.settings.Initialize(PpdOptions(m_pPPD, m_argv[5]), m_argv[1]);
+    job.settings.SetConfigRoot(g_configRoot);
     if (!job.settings.KnownModel()) {
         const int number = m_pPPD->model_number;
         LOGE("Unknown printer model %d in the PPD.", number);
@@ -201,8 +208,9 @@ bool RasterProc::StartDoc() {
     job.copies = atoi(m_argv[4]);
     job.pause = s_pause;
     job.cancel = s_Cancel;
-    m_pCmdHandler.reset(g_writer ? new CmdHandler(job.settings.Model(), g_writer)
-                                 : new CmdHandler(job.settings.Model()));
+    m_transport =
+        g_writer ? std::make_unique<CupsTransport>(g_writer) : std::make_unique<CupsTransport>();
+    m_pCmdHandler = std::make_unique<CmdHandler>(job.settings.Model(), *m_transport);
     m_pCmdHandler->AwaitReplies(job.settings.Bidirection());
     m_engine = std::make_unique<Engine>(std::move(job), *m_pCmdHandler);
     return true;

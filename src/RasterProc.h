@@ -53,12 +53,14 @@ public:
     static void SetPause(PauseFn pause);
     // Folder of the log file; tests that run a job in-process keep off the filter's own.
     static void SetLogFolder(const std::string& folder);
+    // Root of the models' configuration folders (ZAVCP_CONFIG_ROOT until then).
+    static void SetConfigRoot(const std::string& root);
     // Standard output was closed when the process started: the job fails before its first
     // page, since nothing it sends could reach the printer.
     void OutputWasClosed();
     // Where the printer commands go instead of standard output (in-process fuzzing); an
     // empty writer restores standard output.
-    static void SetWriter(CmdHandler::Writer writer);
+    static void SetWriter(CupsTransport::Writer writer);
 
 private:
     RasterProc(int argc, char** argv);
@@ -91,6 +93,7 @@ private:
     SpoolerNotices m_notices;
     int m_argc;
     char** m_argv;
+    std::unique_ptr<CupsTransport> m_transport;
     std::unique_ptr<CmdHandler> m_pCmdHandler;
     std::unique_ptr<Engine> m_engine;
     std::string m_failure;

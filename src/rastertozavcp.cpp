@@ -61,7 +61,7 @@ void ApplySettings() {
         std::string path = root;
         if (path.back() != '/')
             path += '/';
-        JobInfo::SetConfigRoot(path);
+        RasterProc::SetConfigRoot(path);
         LOGD("Configuration root: %s", path.c_str());
     }
     if (const char* pause = Setting("ZAVCP_PAGE_PAUSE_MS")) {

@@ -1,8 +1,5 @@
 #include "Command/CmdHandler.h"
 
-#include <cups/sidechannel.h>
-#include <poll.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,13 +10,8 @@
 
 namespace {
 
-constexpr int kBackChannelFd = 3;
 // A back channel that keeps pouring bytes out is not drained for ever.
 constexpr size_t kMaxDrain = 1 << 20;
-
-size_t WriteStdout(const unsigned char* data, size_t len) {
-    return std::fwrite(data, 1, len, stdout);
-}
 
 // The low 32 bits of an address, as the log lines print it.
 unsigned int Addr(const void* p) {
@@ -41,31 +33,14 @@ std::string Seconds(std::chrono::milliseconds ms) {
     return text;
 }
 
-// Waits up to `ms` (0: not at all) for the back channel; 1 readable or at its end, 0 not
-// yet, -1 failed (errno set; EINTR: a signal, such as the spooler's SIGTERM).
-int WaitReadable(long long ms) {
-    pollfd p{kBackChannelFd, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(ms));
-    if (ready > 0 && (p.revents & POLLNVAL)) {
-        errno = EBADF;
-        return -1;
-    }
-    return ready;
-}
-
 }  // namespace
 
-CmdHandler::CmdHandler(const ModelInfo& model) : CmdHandler(model, WriteStdout, kReplyTimeout) {
-    m_toStdout = true;
-}
-
-CmdHandler::CmdHandler(const ModelInfo& model, Writer writer,
+CmdHandler::CmdHandler(const ModelInfo& model, Transport& link,
                        std::chrono::milliseconds replyTimeout)
     : m_pEncoder(model.frames == FrameFormat::Extended ? new HeronQuill : new Quill),
       m_frames(model.frames),
       m_replyLen(model.replyLength),
-      m_writer(std::move(writer)),
-      m_toStdout(false),
+      m_link(link),
       m_replyTimeout(replyTimeout) {
     LOGD("CmdHandler, %x", Addr(m_pEncoder.get()));
 }
@@ -77,7 +52,7 @@ bool CmdHandler::sendData(const unsigned char* data, unsigned long len) {
     while (remaining > 0) {
         size_t ask = remaining < static_cast<int32_t>(kChunk) ? remaining : kChunk;
         errno = 0;
-        size_t written = m_writer(data, ask);
+        size_t written = m_link.Write(data, ask);
         if (written < ask) {
             int error = errno;
             LOGE("Send data failed, write: %lu, written: %lu)", static_cast<unsigned long>(ask),
@@ -117,11 +92,11 @@ std::string CmdHandler::TakeLinkFailure() {
 }
 
 bool CmdHandler::FlushOutput() {
-    return !m_toStdout || (std::fflush(stdout) == 0 && !std::ferror(stdout));
+    return m_link.Flush();
 }
 
 bool CmdHandler::flush() {
-    if (!m_toStdout || std::fflush(stdout) == 0)
+    if (m_link.Flush())
         return true;
     int error = errno;
     LOGE("Flushing the print data failed: %s", std::strerror(error));
@@ -133,8 +108,8 @@ bool CmdHandler::flush() {
 void CmdHandler::drainStale() {
     unsigned char buf[4096];
     size_t dropped = 0;
-    while (dropped < kMaxDrain && WaitReadable(0) > 0) {
-        ssize_t got = cupsBackChannelRead(reinterpret_cast<char*>(buf), sizeof buf, 0.0);
+    while (dropped < kMaxDrain && m_link.WaitReadable(0) > 0) {
+        ssize_t got = m_link.Read(buf, sizeof buf, 0);
         if (got <= 0)
             break;  // at its end: the read of the reply says so
         dropped += static_cast<size_t>(got);
@@ -154,7 +129,7 @@ bool CmdHandler::recvData(unsigned char* buf, unsigned long& len) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         // Rounded up, so that a last sliver of the time-out still waits.
         long long ms = left.count() < 0 ? 0 : left.count() + 1;
-        int ready = WaitReadable(ms);
+        int ready = m_link.WaitReadable(ms);
         if (ready < 0 && errno == EINTR) {
             LOGD("Waiting for the printer's reply was interrupted");
             return false;
@@ -180,8 +155,7 @@ bool CmdHandler::recvData(unsigned char* buf, unsigned long& len) {
             return false;
         }
         LOGD("data is available, code is %d!", ready);
-        ssize_t got = cupsBackChannelRead(reinterpret_cast<char*>(buf + len), want - len,
-                                          static_cast<double>(ms) / 1000);
+        ssize_t got = m_link.Read(buf + len, want - len, ms);
         if (got <= 0) {
             LOGE("Receive data failed (cupsBackChannelRead failed)");
             linkFailed("Lost the link to the printer: its back channel closed.");

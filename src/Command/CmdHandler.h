@@ -1,6 +1,6 @@
 // The one path to the printer: builds each command with the model's encoder, writes it
-// to standard output in chunks and, for write-and-read commands of a job that awaits
-// replies, waits for one whole reply on the CUPS back channel (descriptor 3). Bytes that arrived
+// through the transport in chunks and, for write-and-read commands of a job that awaits
+// replies, waits for one whole reply from it. Bytes that arrived
 // unasked are dropped before each request, so a late or doubled reply never answers the next one.
 // Nothing is retried; every failure returns false and says why in TakeLinkFailure().
 #pragma once
@@ -13,21 +13,18 @@
 
 #include "Command/CmdTypes.h"
 #include "Command/Quill.h"
+#include "Command/Transport.h"
 #include "Job/JobInfo.h"
 #include "Model/Model.h"
 
 class CmdHandler {
 public:
-    // Receives the command bytes, at most 4096 per call; returns how many were taken.
-    using Writer = std::function<size_t(const unsigned char* data, size_t len)>;
-
     static constexpr size_t kChunk = 4096;
     static constexpr std::chrono::milliseconds kReplyTimeout{15000};
 
-    // Writes to standard output, waits 15 s for replies.
-    explicit CmdHandler(const ModelInfo& model);
-    // Same protocol with another sink, which needs no flush, and reply time-out (tests).
-    CmdHandler(const ModelInfo& model, Writer writer,
+    // Speaks the model's protocol over `link`, which the caller keeps for the handler's
+    // lifetime; replies are awaited `replyTimeout` at most.
+    CmdHandler(const ModelInfo& model, Transport& link,
                std::chrono::milliseconds replyTimeout = kReplyTimeout);
     ~CmdHandler();
     CmdHandler(const CmdHandler&) = delete;
@@ -121,8 +118,7 @@ private:
     std::unique_ptr<Quill> m_pEncoder;
     FrameFormat m_frames;
     unsigned long m_replyLen;
-    Writer m_writer;
-    bool m_toStdout;
+    Transport& m_link;
     std::chrono::milliseconds m_replyTimeout;
     std::string m_linkFailure;
     bool m_awaitReplies = false;

@@ -1,7 +1,5 @@
 #include "Job/JobInfo.h"
 
-#include <cups/cups.h>
-
 #include <climits>
 #include <cstdlib>
 #include <iterator>
@@ -9,20 +7,13 @@
 
 #include "Log/Logger.h"
 
-// CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-
 namespace {
-
-std::string& ConfigRoot() {
-    static std::string root = ZAVCP_CONFIG_ROOT;
-    return root;
-}
 
 // The option's value v, or `def` when v is outside 0..max (a missing option gives v = -1,
 // which the unsigned comparison rejects). `shift` is subtracted from an accepted v.
-int Decode(ppd_file_s* ppd, const char* keyword, int def, unsigned max, int shift, int& v) {
-    v = JobInfo::GetOptionChoiceIndex(keyword, ppd);
+int Decode(const JobOptions& options, const char* keyword, int def, unsigned max, int shift,
+           int& v) {
+    v = options.Code(keyword);
     return static_cast<unsigned>(v) <= max ? v - shift : def;
 }
 
@@ -127,10 +118,10 @@ const JobInfo::Option JobInfo::kCardOptions[] = {
      "Back Saturate idx:%d, m_saturate:%d", Logs::kAdjustment},
 };
 
-void JobInfo::DecodeOptions(ppd_file_s* ppd, const Option* begin, const Option* end) {
+void JobInfo::DecodeOptions(const JobOptions& options, const Option* begin, const Option* end) {
     for (const Option* o = begin; o != end; ++o) {
         int v;
-        int value = o->store(*this, Decode(ppd, o->keyword, o->def, o->max, o->shift, v));
+        int value = o->store(*this, Decode(options, o->keyword, o->def, o->max, o->shift, v));
         switch (o->logs) {
             case Logs::kIndex:
                 LOGD(o->log, v, value);
@@ -146,46 +137,24 @@ void JobInfo::DecodeOptions(ppd_file_s* ppd, const Option* begin, const Option* 
     }
 }
 
-int JobInfo::GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd) {
-    if (ppd == nullptr)
-        return -1;
-    ppd_choice_t* choice = ppdFindMarkedChoice(ppd, keyword);
-    if (choice == nullptr) {
-        ppd_option_t* option = ppdFindOption(ppd, keyword);
-        if (option == nullptr)
-            return -1;
-        choice = ppdFindChoice(option, option->defchoice);
-        if (choice == nullptr)
-            return -1;
-    }
-    if (choice->code == nullptr)
-        return 0;
-    long value = strtol(choice->code, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
-void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId, const char* options) {
+void JobInfo::Initialize(const JobOptions& options, const char* jobId) {
     if (jobId == nullptr)
         jobId = "";
-    LOGD("jobinfo Initialize in, ppd: %p, jobId: %s", static_cast<void*>(ppd), jobId);
+    LOGD("jobinfo Initialize in, ppd: %p, jobId: %s", static_cast<const void*>(&options), jobId);
     m_id = atoi(jobId);
     LOGD("Job id is:%d", m_id);
 
-    DecodeSides(ppd, options);
-    DecodeOptions(ppd, std::begin(kSheetOptions), std::end(kSheetOptions));
-    int model = ppd != nullptr ? ppd->model_number : 0;
+    DecodeSides(options);
+    DecodeOptions(options, std::begin(kSheetOptions), std::end(kSheetOptions));
+    int model = options.Model();
     m_model = FindModel(model);
     m_printer = m_model != nullptr ? static_cast<printer_e>(model) : PRINTER_VELA;
     LOGD("Printer idx:%d, printer:%d", model, m_printer);
-    DecodeResolution(ppd);
-    DecodeOptions(ppd, std::begin(kPrintOptions), std::end(kPrintOptions));
+    DecodeResolution(options);
+    DecodeOptions(options, std::begin(kPrintOptions), std::end(kPrintOptions));
     // Every card is of the default type.
     LOGD("cardType :0");
-    DecodeOptions(ppd, std::begin(kCardOptions), std::end(kCardOptions));
+    DecodeOptions(options, std::begin(kCardOptions), std::end(kCardOptions));
 
     m_kValidMask[0] = "kValid.bmp";
     m_kValidMask[1] = "kValidR.bmp";
@@ -194,17 +163,13 @@ void JobInfo::Initialize(ppd_file_s* ppd, const char* jobId, const char* options
 // Two options make a job two-sided: the standard Duplex (which `sides` sets) and the
 // printer's own DualSidePrinting. The one the job names decides, the standard one when it
 // names both; a job naming neither is two-sided when either queue default is.
-void JobInfo::DecodeSides(ppd_file_s* ppd, const char* options) {
+void JobInfo::DecodeSides(const JobOptions& options) {
     int own = 0;
     int standard = 0;
-    int duplex = Decode(ppd, "DualSidePrinting", 0, 1, 0, own);
-    int twoSided = Decode(ppd, "Duplex", 0, 2, 0, standard) != 0 ? 1 : 0;
-    cups_option_t* list = nullptr;
-    int count = cupsParseOptions(options != nullptr ? options : "", 0, &list);
-    bool namesStandard = cupsGetOption("sides", count, list) != nullptr ||
-                         cupsGetOption("Duplex", count, list) != nullptr;
-    bool namesOwn = cupsGetOption("DualSidePrinting", count, list) != nullptr;
-    cupsFreeOptions(count, list);
+    int duplex = Decode(options, "DualSidePrinting", 0, 1, 0, own);
+    int twoSided = Decode(options, "Duplex", 0, 2, 0, standard) != 0 ? 1 : 0;
+    bool namesStandard = options.Named("sides") || options.Named("Duplex");
+    bool namesOwn = options.Named("DualSidePrinting");
     if (namesStandard)
         m_duplex = twoSided;
     else if (namesOwn)
@@ -216,7 +181,7 @@ void JobInfo::DecodeSides(ppd_file_s* ppd, const char* options) {
     LOGD("Duplex idx:%d, duplex:%d", own, m_duplex);
 }
 
-void JobInfo::DecodeResolution(ppd_file_s* ppd) {
+void JobInfo::DecodeResolution(const JobOptions& options) {
     const unsigned dpi = m_model != nullptr ? m_model->baseDpi : 300;
     m_HWResColor[0] = m_HWResColor[1] = dpi;
     m_HWResMono[0] = m_HWResMono[1] = dpi;
@@ -226,8 +191,8 @@ void JobInfo::DecodeResolution(ppd_file_s* ppd) {
     int colorIdx = -1;
     int monoIdx = -1;
     if (m_model != nullptr && m_model->selectableDpi) {
-        m_HWResColor[1] = 300 * Decode(ppd, "ResolutionColor", 1, 2, 0, colorIdx);
-        m_HWResMono[1] = 300 * Decode(ppd, "ResolutionMono", 1, 4, 0, monoIdx);
+        m_HWResColor[1] = 300 * Decode(options, "ResolutionColor", 1, 2, 0, colorIdx);
+        m_HWResMono[1] = 300 * Decode(options, "ResolutionMono", 1, 4, 0, monoIdx);
         if (m_HWResColor[0] == 300 && m_HWResColor[1] == 600)
             m_dpiModeColor = DPI_MODE_600;
         // 900 dpi along has no mode of its own and prints as mode 1.
@@ -287,11 +252,11 @@ unsigned JobInfo::OutputMonoHeight() const {
 }
 
 std::string JobInfo::ConfigFolder() const {
-    return m_model != nullptr ? ConfigRoot() + m_model->folder : std::string();
+    return m_model != nullptr ? m_configRoot + m_model->folder : std::string();
 }
 
 void JobInfo::SetConfigRoot(const std::string& root) {
-    ConfigRoot() = root;
+    m_configRoot = root;
 }
 
 std::string JobInfo::KValidMaskPath(int side) const {

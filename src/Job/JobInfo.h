@@ -1,7 +1,6 @@
 // Job settings decoded from the PPD; PageContext adds what one page changes.
 #pragma once
 
-#include <cups/ppd.h>
 #include <cups/raster.h>
 
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include "Command/CmdTypes.h"
 #include "Job/JobNotices.h"
+#include "Job/JobOptions.h"
 #include "Model/Model.h"
 
 enum printer_e {
@@ -93,12 +93,8 @@ class JobInfo {
 public:
     JobInfo() = default;
 
-    // `options` is the job's own option string: an option it names beats a queue default.
-    void Initialize(ppd_file_s* ppd, const char* jobId, const char* options = nullptr);
-
-    // The number at the start of the code string of the keyword's marked (else default)
-    // choice; -1 when the PPD has no such option or choice.
-    static int GetOptionChoiceIndex(const char* keyword, ppd_file_s* ppd);
+    // Decodes the job's options as its front end hands them over.
+    void Initialize(const JobOptions& options, const char* jobId);
 
     // Copies come out whole jobs one after another; off, each card is repeated in turn.
     bool Collate() const { return m_collate; }
@@ -155,9 +151,9 @@ public:
 
     // The model's folder of masks and colour profiles; empty for an unknown model.
     std::string ConfigFolder() const;
-    // Moves the root of every model's folder (ZAVCP_CONFIG_ROOT until then); tests point it
-    // at a scratch folder.
-    static void SetConfigRoot(const std::string& root);
+    // Moves the root of the model's folder (the compiled-in root until then); a front end's
+    // run-time setting, a test's scratch folder.
+    void SetConfigRoot(const std::string& root);
     std::string KValidMaskPath(int side) const;
 
     // Where the job's notices go; the front end sets it, copies share it. Never null.
@@ -185,12 +181,13 @@ private:
     static const Option kPrintOptions[];
     static const Option kCardOptions[];
 
-    void DecodeOptions(ppd_file_s* ppd, const Option* begin, const Option* end);
-    void DecodeResolution(ppd_file_s* ppd);
-    void DecodeSides(ppd_file_s* ppd, const char* options);
+    void DecodeOptions(const JobOptions& options, const Option* begin, const Option* end);
+    void DecodeResolution(const JobOptions& options);
+    void DecodeSides(const JobOptions& options);
 
     static SilentNotices s_silent;
 
+    std::string m_configRoot = ZAVCP_CONFIG_ROOT;
     JobNotices* m_notices = &s_silent;
     int m_id = 0;
     int m_duplex = 0;

@@ -9,6 +9,7 @@
 
 #include "Job/JobInfo.h"
 #include "Job/PageContext.h"
+#include "Job/PpdOptions.h"
 #include "support/LogCapture.h"
 #include "support/PpdWriter.h"
 
@@ -49,7 +50,7 @@ Decoded Decode(int model, const std::vector<PpdOption>& options, const char* job
     cupsFreeOptions(count, list);
     {
         LogCapture capture;
-        d.info.Initialize(ppd, "42", jobOptions);
+        d.info.Initialize(PpdOptions(ppd, jobOptions), "42");
         d.log = capture.lines;
     }
     ppdClose(ppd);
@@ -345,7 +346,37 @@ TEST(JobInfo, ConfigFolderPerModel) {
 }
 
 TEST(JobInfo, OptionLookupWithoutPpdIsMissing) {
-    EXPECT_EQ(JobInfo::GetOptionChoiceIndex("Rbn", nullptr), -1);
+    EXPECT_EQ(PpdOptions(nullptr, nullptr).Code("Rbn"), -1);
 }
 
 }  // namespace
+
+// A front end without a PPD hands over the same codes and gets the same settings, down to
+// the two-sided rule's "named by the job".
+TEST(JobOptions, CodesWithoutAPpdDecodeAsThePpdsChoices) {
+    const std::vector<std::pair<std::string, int>> codes = {
+        {"Rbn", RBN_YMCKH},   {"DualSidePrinting", 0}, {"Duplex", 1},           {"CMS", 0},
+        {"BrightnessF", 150}, {"ResolutionMono", 2},   {"MarginOfErasable", 9}, {"Collate", 0}};
+    std::vector<PpdOption> options;
+    OptionCodes given(350);
+    for (const auto& [keyword, code] : codes) {
+        options.push_back(Coded(keyword, std::to_string(code)));
+        given.Set(keyword, code, keyword == "Duplex");
+    }
+    Decoded fromPpd = Decode(350, options, "Duplex=x");
+    JobInfo fromCodes;
+    fromCodes.Initialize(given, "42");
+    const JobInfo& a = fromPpd.info;
+    EXPECT_EQ(fromCodes.Printer(), a.Printer());
+    EXPECT_EQ(fromCodes.Ribbon(), a.Ribbon());
+    EXPECT_TRUE(fromCodes.IsDuplex());
+    EXPECT_EQ(fromCodes.IsDuplex(), a.IsDuplex());
+    EXPECT_EQ(fromCodes.UsedCMS(), a.UsedCMS());
+    for (int side : {0, 1}) {
+        EXPECT_EQ(fromCodes.BrightnessValue(side), a.BrightnessValue(side)) << side;
+        EXPECT_EQ(fromCodes.HydraMarginOfErasable(side), a.HydraMarginOfErasable(side)) << side;
+    }
+    EXPECT_EQ(fromCodes.DpiModeMono(), a.DpiModeMono());
+    EXPECT_EQ(fromCodes.Collate(), a.Collate());
+    EXPECT_EQ(OptionCodes(350).Code("Rbn"), -1);
+}

@@ -18,8 +18,9 @@
 #include "support/BmpWriter.h"
 #include "support/PanelEvents.h"
 #include "support/RecordingTransport.h"
+#include "support/TestJob.h"
 
-// Points every model's configuration folder into a fresh folder of its own for its lifetime.
+// Points the configuration folders of the TestJobs made in its lifetime into a fresh folder.
 class ScratchConfig {
 public:
     ScratchConfig() {
@@ -30,10 +31,10 @@ public:
             std::string(ZAVCP_TEST_TMP) + "/cfg_" + std::to_string(::getpid()) + "_" + tag + "/";
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
-        JobInfo::SetConfigRoot(m_root);
+        TestJob::UseConfigRoot(m_root);
     }
     ~ScratchConfig() {
-        JobInfo::SetConfigRoot(ZAVCP_CONFIG_ROOT);
+        TestJob::UseConfigRoot(ZAVCP_CONFIG_ROOT);
         std::filesystem::remove_all(m_root);
     }
     ScratchConfig(const ScratchConfig&) = delete;

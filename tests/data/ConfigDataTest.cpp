@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Job/JobInfo.h"
+#include "Job/PpdOptions.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -28,7 +29,7 @@ std::string BuildFolder(int model) {
     if (ppd == nullptr)
         return "";
     JobInfo info;
-    info.Initialize(ppd, "1");
+    info.Initialize(PpdOptions(ppd, nullptr), "1");
     ppdClose(ppd);
     std::string folder = info.ConfigFolder();
     std::string root = ZAVCP_CONFIG_ROOT;

@@ -15,6 +15,7 @@
 
 #include "Job/JobInfo.h"
 #include "Job/PageContext.h"
+#include "Job/PpdOptions.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -75,7 +76,7 @@ std::unique_ptr<Job> Decode(int model, const std::string& options = "", int page
     auto job = std::make_unique<Job>();
     job->headerOk = cupsRasterInterpretPPD(&job->header, ppd.get(), 0, nullptr, nullptr) == 0;
     job->landscape = ppd->landscape;
-    job->info.Initialize(ppd.get(), "7");
+    job->info.Initialize(PpdOptions(ppd.get(), nullptr), "7");
     job->page = page;
     return job;
 }

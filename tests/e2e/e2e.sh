@@ -21,15 +21,20 @@ SERVERBIN=$(cups-config --serverbin)
 T=""
 CUPSD_PID=""
 
-stop_cupsd() {
-    [ -n "$CUPSD_PID" ] || return 0
-    kill "$CUPSD_PID" 2>/dev/null
+# stop_process PID: asks the process to end, and ends it after five seconds.
+stop_process() {
+    kill "$1" 2>/dev/null
     for _ in $(seq 50); do
-        kill -0 "$CUPSD_PID" 2>/dev/null || break
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
-    kill -9 "$CUPSD_PID" 2>/dev/null
-    wait "$CUPSD_PID" 2>/dev/null
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
+stop_cupsd() {
+    [ -n "$CUPSD_PID" ] || return 0
+    stop_process "$CUPSD_PID"
     CUPSD_PID=""
 }
 

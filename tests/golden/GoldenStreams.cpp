@@ -74,7 +74,7 @@ void NoPause() {}
     const std::string ppd =
         std::string(ZAVCP_PPD_BUILD_DIR) + "/zv" + std::to_string(job.model) + ".ppd";
     setenv("PPD", ppd.c_str(), 1);
-    JobInfo::SetConfigRoot(job.configRoot);
+    RasterProc::SetConfigRoot(job.configRoot);
     RasterProc::SetLogFolder(dir + "/log");
     RasterProc::SetPause(NoPause);
     std::vector<std::string> args = {"rastertozavcp", job.jobId, job.user, job.title, "1",

@@ -214,12 +214,10 @@ size_t PrinterEmulator::Count(zvdec::Command command) const {
 LinkedPrinter::LinkedPrinter(printer_e model, PrinterScript script,
                              std::chrono::milliseconds replyTimeout)
     : m_printer(model, std::move(script)),
-      m_handler(std::make_unique<CmdHandler>(
-          *FindModel(model),
-          [this](const unsigned char* data, size_t len) {
-              return SendAll(m_stream, {data, data + len}) ? len : 0;
-          },
-          replyTimeout)) {
+      m_link([this](const unsigned char* data, size_t len) {
+          return SendAll(m_stream, {data, data + len}) ? len : 0;
+      }),
+      m_handler(std::make_unique<CmdHandler>(*FindModel(model), m_link, replyTimeout)) {
     m_saved = fcntl(3, F_DUPFD_CLOEXEC, 10);
     int stream[2];
     int channel[2];

@@ -117,5 +117,6 @@ private:
     int m_saved = -1;
     bool m_installed = false;
     std::thread m_thread;
+    CupsTransport m_link;
     std::unique_ptr<CmdHandler> m_handler;
 };

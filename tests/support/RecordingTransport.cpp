@@ -67,10 +67,8 @@ bool BackChannel::Queue(size_t len, unsigned char fill) {
 }
 
 RecordingTransport::RecordingTransport(printer_e model, std::chrono::milliseconds replyTimeout)
-    : m_handler(
-          *FindModel(model),
-          [this](const unsigned char* data, size_t len) { return Write(data, len); },
-          replyTimeout) {}
+    : m_link([this](const unsigned char* data, size_t len) { return Write(data, len); }),
+      m_handler(*FindModel(model), m_link, replyTimeout) {}
 
 size_t RecordingTransport::Write(const unsigned char* data, size_t len) {
     size_t n = len;

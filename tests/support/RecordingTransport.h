@@ -77,5 +77,6 @@ private:
     std::deque<std::vector<unsigned char>> m_replies;
     zvdec::StreamDecoder m_decoder;
     BackChannel m_channel;
+    CupsTransport m_link;
     CmdHandler m_handler;
 };

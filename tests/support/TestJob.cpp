@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Job/PpdOptions.h"
 #include "support/PpdWriter.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -36,7 +37,8 @@ TestJob::TestJob(int model, const Options& options) {
     int line = 0;
     EXPECT_NE(ppd, nullptr) << "test PPD does not parse: " << ppdErrorString(ppdLastError(&line))
                             << " at line " << line;
-    m_info.Initialize(ppd, "1");
+    m_info.Initialize(PpdOptions(ppd, nullptr), "1");
+    m_info.SetConfigRoot(ConfigRoot());
     if (ppd != nullptr) {
         ppdClose(ppd);
     }

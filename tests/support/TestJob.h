@@ -29,8 +29,15 @@ public:
     const JobInfo& Info() const { return m_info; }
     // The current page (1 until Page() names another) with its header.
     PageContext Context() const { return PageContext(m_info, m_page, &m_header); }
+    // The configuration root of the jobs made from now on (the compiled-in one at first).
+    static void UseConfigRoot(const std::string& root) { ConfigRoot() = root; }
 
 private:
+    static std::string& ConfigRoot() {
+        static std::string root = ZAVCP_CONFIG_ROOT;
+        return root;
+    }
+
     cups_page_header2_s m_header{};
     JobInfo m_info;
     int m_page = 1;

@@ -1,0 +1,339 @@
+# zavcp-printer-app on a free loopback port with its own state, spool, control socket
+# (SNAP_COMMON moves PAPPL's) and a file device per printer; stopped whatever happens.
+PAPP_DIR=""
+PAPP_PID=""
+PAPP_PORT=""
+PAPP_TESTS=$HERE/../PrinterApp
+
+stop_app() {
+    [ -n "$PAPP_PID" ] || return 0
+    stop_process "$PAPP_PID"
+    PAPP_PID=""
+}
+eval "e2e_$(declare -f cleanup)"
+cleanup() {
+    stop_app
+    e2e_cleanup
+}
+
+# The sanitizers' leak check walks the whole stack, so that it sees the PAPPL main loop's
+# own leaks through libcups (which keeps no frame pointers) and lets them pass.
+PAPP_ASAN=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
+
+# The application's own sub-commands, as a client of the running server. A client that
+# finds no server starts one of its own, which would outlive the case: never without one.
+papp() {
+    kill -0 "$PAPP_PID" 2>/dev/null || app_fail "the printer application is not running"
+    SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
+        timeout 60 "$E2E_PAPP" "$@"
+}
+
+# Stops the application at the end of a case: it must end without a sanitizer report.
+finish_app() {
+    stop_app
+    if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$PAPP_DIR/server.out"; then
+        head -n 40 "$PAPP_DIR/server.out" >&2
+        fail "the printer application's sanitizers report a fault"
+    fi
+}
+
+# start_app [PAUSE_MS]
+start_app() {
+    PAPP_DIR=$T/papp
+    mkdir -p "$PAPP_DIR/state" "$PAPP_DIR/out"
+    local try
+    for try in $(seq 20); do
+        PAPP_PORT=$((20000 + RANDOM % 40000))
+        port_taken "$PAPP_PORT" && continue
+        SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
+            ZAVCP_PPD_DIR=$STAGE/usr/share/ppd/zavcp ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
+            ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$E2E_PDF \
+            "$E2E_PAPP" server -o server-port="$PAPP_PORT" -o log-level=debug \
+            -o log-file="$PAPP_DIR/app.log" </dev/null >>"$PAPP_DIR/server.out" 2>&1 &
+        PAPP_PID=$!
+        (
+            while kill -0 $$ 2>/dev/null; do sleep 1; done
+            kill -9 "$PAPP_PID" 2>/dev/null
+        ) </dev/null >/dev/null 2>&1 &
+        # The control socket comes last; a client before it would start a server of its own.
+        if wait_for 20 grep -q "Listening for connections on '$PAPP_DIR/zavcp-printer-app.sock'" \
+            "$PAPP_DIR/app.log" 2>/dev/null && kill -0 "$PAPP_PID" 2>/dev/null &&
+            grep -q "Listening for connections on 'localhost:$PAPP_PORT'" "$PAPP_DIR/app.log"; then
+            return 0
+        fi
+        stop_app
+    done
+    fail "the printer application did not start"
+}
+
+app_fail() {
+    echo "--- application log, errors and warnings" >&2
+    grep -E '^[EW] ' "$PAPP_DIR/app.log" | tail -n 20 >&2
+    fail "$@"
+}
+
+# add_printer NAME MODEL: a printer writing each job to $PAPP_DIR/out/NAME/TITLE.zav.
+add_printer() {
+    mkdir -p "$PAPP_DIR/out/$1"
+    papp add -d "$1" -m "zavcp_$2" -v "file://$PAPP_DIR/out/$1?ext=zav" >/dev/null 2>&1 ||
+        app_fail "cannot add printer $1 for model $2"
+}
+
+printer_uri() { echo "ipp://127.0.0.1:$PAPP_PORT/ipp/print/$1"; }
+
+# print_job PRINTER FILE FORMAT TITLE COPIES SIDES RIBBON: prints the job's final state.
+print_job() {
+    local out
+    out=$(timeout 120 ipptool -tv -d filetype="$3" -d title="$4" -d copies="$5" -d sides="$6" \
+        -d ribbon="$7" -f "$2" "$(printer_uri "$1")" "$PAPP_TESTS/print-job.test") ||
+        app_fail "print-job of $2 ($3) on $1 failed: $(grep -E 'EXPECTED|status-code' <<<"$out" | head -3)"
+    sed -n 's/^ *job-state (enum) = //p' <<<"$out" | tail -n 1
+}
+
+# raster FILE MODEL PAGES [sgray]: PWG raster of the first PAGES coloured pages at the
+# model's card size and resolution.
+raster() {
+    local size="-dDEVICEWIDTHPOINTS=157.44 -dDEVICEHEIGHTPOINTS=243.84" dpi=300 space=19
+    case $2 in
+        121) size="-dDEVICEWIDTHPOINTS=155.52 -dDEVICEHEIGHTPOINTS=243.84" ;;
+        240 | 241) size="-dDEVICEWIDTHPOINTS=158.88 -dDEVICEHEIGHTPOINTS=253.44" dpi=600 ;;
+    esac
+    [ "${4:-}" = sgray ] && space=18
+    # shellcheck disable=SC2086
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -dcupsColorSpace=$space \
+        -dcupsBitsPerColor=8 -r$dpi $size -dFIXEDMEDIA -dLastPage="$3" \
+        -sOutputFile="$1" "$HERE/pages.ps" || fail "gs cannot make $1"
+}
+
+# filter_stream MODEL COPIES OPTIONS RASTER OUT: what rastertozavcp prints for the raster.
+filter_stream() {
+    PPD=$STAGE/usr/share/ppd/zavcp/zv$1.ppd ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
+        ZAVCP_PAGE_PAUSE_MS=0 ZAVCP_LOG_DIR=$T/filterlog/zv_log \
+        "$FILTER" 1 user title "$2" "$3" "$4" >"$5" 2>"$5.err" ||
+        fail "the filter failed on $4: $(grep ERROR "$5.err")"
+}
+
+# cards FILE MODEL: the cards of a stream and their panels, as zavcp-inspect lists them.
+cards() {
+    "$E2E_INSPECT" --model "$2" "$1" >"$1.inspect" || fail "zavcp-inspect finds faults in $1"
+    sed -n 's/^ *\(front\|back\): /\1: /p' "$1.inspect" | tr '\n' ' ' | sed 's/ $//'
+}
+
+# The same pixels and settings give the same bytes as the filter: models, sides, copies,
+# odd page counts, grey pages.
+case_papp_raster_like_filter() {
+    start_app
+    local model pages copies sides ribbon space name state
+    while read -r model pages copies sides ribbon space; do
+        [ -n "$model" ] || continue
+        name="m$model-$pages-$copies-$sides"
+        add_printer "$name" "$model"
+        raster "$T/$name.pwg" "$model" "$pages" "$space"
+        state=$(print_job "$name" "$T/$name.pwg" image/pwg-raster "$name" "$copies" "$sides" \
+            "$ribbon") || exit 1
+        [ "$state" = completed ] || app_fail "job $name ended $state"
+        filter_stream "$model" "$copies" "sides=$sides Rbn=${ribbon^^}" "$T/$name.pwg" \
+            "$T/$name.filter"
+        cmp -s "$PAPP_DIR/out/$name/$name.zav" "$T/$name.filter" ||
+            fail "$name: the application's stream differs from the filter's"
+    done <<'TABLE'
+120 1 1 one-sided           ymcko srgb
+122 3 2 two-sided-long-edge ymck  srgb
+240 2 1 two-sided-long-edge ymcko srgb
+121 1 1 one-sided           ymcko sgray
+350 2 1 two-sided-long-edge ymcko srgb
+TABLE
+    finish_app
+}
+
+# attr PRINTER NAMES: the printer's attributes, one "name (type) = value" a line, asking for
+# the vendor attributes in NAMES (comma-separated) by name.
+attrs() {
+    timeout 30 ipptool -tv -d vendor="$2" "$(printer_uri "$1")" \
+        "$PAPP_TESTS/printer-attributes.test" 2>/dev/null | sed -n 's/^ *\([a-z].* = \)/\1/p'
+}
+
+# What a client sees of each driver: the card, borderless, sides and colour by model, the
+# raster types and resolution, and the filter's settings with the PPD's choices, defaults and
+# texts.
+case_papp_attributes() {
+    start_app
+    local model name value got
+    for model in 121 240 350; do add_printer "m$model" "$model"; done
+    while read -r model name value; do
+        [ -n "$model" ] || continue
+        got=$(attrs "m$model" "${name}" | sed -n "s/^$name ([^)]*) = //p")
+        expect_eq "$got" "$value" "$name of model $model"
+    done <<'TABLE'
+121 media-supported                  om_card_54x86mm
+121 media-bottom-margin-supported    0,0
+121 sides-supported                  one-sided
+121 print-color-mode-supported       monochrome
+121 pwg-raster-document-type-supported sgray_8
+121 card-input-supported             f,m,b
+121 erase-front-default              black
+121 ribbon-supported
+240 sides-supported                  one-sided,two-sided-long-edge
+240 printer-resolution-supported     600dpi
+240 pwg-raster-document-type-supported sgray_8,srgb_8
+240 twice-transfer-supported         off,before,after
+240 ribbon-default                   ymcko
+350 print-color-mode-supported       auto,color,monochrome
+350 erase-front-default              white
+350 erase-back-supported             black,white,iso,afnor,magnetic,custom-mask,custom-back-mask
+350 offset-across-front-supported    -30-30
+350 brightness-back-default          0
+350 split-ribbon-default             false
+TABLE
+    web /m350/printing | grep -q '<option value="ymck-half">YMCK, half-card colour</option>' ||
+        fail "the defaults page does not name the settings' values as the PPD does"
+    got=$(attrs m350 all | sed -n 's/^document-format-supported ([^)]*) = //p')
+    [[ ,$got, == *,application/pdf,* && ,$got, == *,image/urf,* && ,$got, == *,image/jpeg,* ]] ||
+        fail "document formats: $got"
+    finish_app
+}
+
+# JPEG, PNG (PAPPL's filters), PDF (Ghostscript) and Apple raster (Ghostscript's is grey)
+# print whole cards: copies of a two-sided job on cards of their own, the ribbon followed;
+# the printer's web page shows the last one, and prints the sample card as test page.
+case_papp_documents() {
+    start_app
+    add_printer card 122
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 -dLastPage=1 -sOutputFile="$T/card.jpg" \
+        "$E2E_PDF" || fail "gs cannot make the JPEG"
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=urf -r300 -dDEVICEWIDTHPOINTS=157.44 \
+        -dDEVICEHEIGHTPOINTS=243.84 -dFIXEDMEDIA -dPDFFitPage -sOutputFile="$T/card.urf" \
+        "$E2E_PDF2" || fail "gs cannot make the Apple raster"
+    local file format title copies sides ribbon expected state
+    while read -r file format title copies sides ribbon expected; do
+        [ -n "$file" ] || continue
+        state=$(print_job card "${file/#\$PDF2/$E2E_PDF2}" "$format" "$title" "$copies" \
+            "$sides" "$ribbon") || exit 1
+        [ "$state" = completed ] || app_fail "$title ended $state"
+        expect_eq "$(cards "$PAPP_DIR/out/card/$title.zav" 122)" "${expected//_/ }" "cards of $title"
+    done < <(sed "s|\$T|$T|; s|\$PNG|$E2E_PNG|" <<'TABLE'
+$T/card.jpg  image/jpeg       jpeg 2 two-sided-long-edge ymcko front:_Yellow_Magenta_Cyan_Black_OverCort_front:_Yellow_Magenta_Cyan_Black_OverCort
+$PNG         image/png        png  1 one-sided           k-only front:_Black
+$PDF2        application/pdf  pdf  1 two-sided-long-edge ymck  front:_Yellow_Magenta_Cyan_Black_back:_Yellow_Magenta_Cyan_Black
+$T/card.urf  image/urf        urf  1 two-sided-long-edge ymck  front:_Black_back:_Black
+TABLE
+    )
+    # The printer's page shows the last card: the URF job's front and back.
+    local page
+    page=$(web "/card/card") || app_fail "no page of the last card"
+    [[ $page == *'src="/card/card/front.png"'* && $page == *'src="/card/card/back.png"'* ]] ||
+        fail "the page does not show both sides of the last card"
+    web /card/card/back.png | head -c 4 | grep -q PNG || fail "the back's picture is no PNG"
+    # The web page's test page is the sample card.
+    python3 - "http://127.0.0.1:$PAPP_PORT/card/" <<'PY' || app_fail "the test page was refused"
+import re, sys, urllib.parse, urllib.request
+page = urllib.request.urlopen(sys.argv[1], timeout=30).read().decode()
+session = re.search(r'name="session" value="([0-9a-f]+)"', page).group(1)
+form = urllib.parse.urlencode({"session": session, "action": "print-test-page"}).encode()
+sys.exit("Test page printed" not in urllib.request.urlopen(sys.argv[1], form, timeout=30).read().decode())
+PY
+    wait_for 60 test -s "$PAPP_DIR/out/card/Test Page.zav" || app_fail "no test page printed"
+    expect_eq "$(cards "$PAPP_DIR/out/card/Test Page.zav" 122)" \
+        "front: Yellow Magenta Cyan Black OverCort" "cards of the test page"
+    finish_app
+}
+
+# web PATH: the body of the application's page at PATH.
+web() {
+    python3 -c 'import sys, urllib.request
+sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1], timeout=30).read())' \
+        "http://127.0.0.1:$PAPP_PORT$1"
+}
+
+# job_state PRINTER ID: the job's state once it has ended.
+job_state() {
+    timeout 60 ipptool -tv -d job-id="$2" "$(printer_uri "$1")" "$PAPP_TESTS/job-state.test" |
+        sed -n 's/^ *job-state (enum) = //p' | tail -n 1
+}
+
+# The file device writes its file only as the job ends; PAPPL counts the cards before.
+card_printed() {
+    timeout 30 ipptool -tv -d job-id="$1" -d now=1 "$(printer_uri card)" \
+        "$PAPP_TESTS/job-state.test" | grep -q 'job-impressions-completed (integer) = [1-9]'
+}
+
+# A job cancelled after its first card stops before the last, and the printer prints the next
+# job. A JPEG job (PWG raster's Print-Job answers only once the job ends) of three copies.
+case_papp_cancel() {
+    start_app 3000
+    add_printer card 120
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 -dLastPage=1 -sOutputFile="$T/card.jpg" \
+        "$E2E_PDF" || fail "gs cannot make the JPEG"
+    local out job
+    out=$(timeout 60 ipptool -tv -d filetype=image/jpeg -d title=three -d copies=3 \
+        -d sides=one-sided -d ribbon=ymcko -d nowait=1 -f "$T/card.jpg" \
+        "$(printer_uri card)" "$PAPP_TESTS/print-job.test") ||
+        app_fail "print-job failed: $(grep -E 'EXPECTED|status' <<<"$out" | head -5)"
+    job=$(sed -n 's/^ *job-id (integer) = //p' <<<"$out" | head -n 1)
+    wait_for 30 card_printed "$job" || app_fail "job $job printed no card"
+    papp cancel -d card -j "$job" >/dev/null 2>&1 || app_fail "cannot cancel job $job"
+    expect_eq "$(job_state card "$job")" canceled "state of the cancelled job"
+    local printed
+    printed=$(grep -c '^ *card [0-9]' < <("$E2E_INSPECT" --model 120 "$PAPP_DIR/out/card/three.zav"))
+    [ "$printed" -ge 1 ] && [ "$printed" -lt 3 ] || fail "the cancelled job printed $printed cards"
+    expect_eq "$(print_job card "$T/card.jpg" image/jpeg after 1 one-sided k-only)" completed \
+        "the job after the cancelled one"
+    finish_app
+}
+
+# A driverless CUPS queue (lpadmin -m everywhere) prints through the application: the demo
+# card (CUPS sends the PDF, the application rasterizes it) with the panels the filter prints
+# for the card, and a PWG raster sent raw with the bytes the filter prints for it.
+case_papp_driverless_cups() {
+    start_app
+    add_printer card 120
+    # The instance serves our backend alone; this queue needs CUPS's IPP one.
+    ln -s "$SERVERBIN/backend/ipp" "$T/bin/backend/ipp"
+    timeout 60 lpadmin -p everywhere -E -v "$(printer_uri card)" -m everywhere 2>/dev/null ||
+        fail "lpadmin -m everywhere failed"
+    # lpadmin returns before the queue's PPD is written.
+    wait_for 30 test -s "$T/etc/ppd/everywhere.ppd" || fail "CUPS made no PPD for the queue"
+    local job state
+    job=$(submit everywhere "$E2E_PDF" -t demo) || exit 1
+    state=$(wait_job "$job") || exit 1
+    [ "$state" = completed ] || fail "the driverless job ended $state"
+    wait_for 30 test -s "$PAPP_DIR/out/card/demo.zav" || app_fail "no card for the CUPS job"
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pwgraster -dcupsColorSpace=19 -dcupsBitsPerColor=8 \
+        -r300 -dDEVICEWIDTHPOINTS=157.44 -dDEVICEHEIGHTPOINTS=243.84 -dFIXEDMEDIA -dPDFFitPage \
+        -sOutputFile="$T/demo.pwg" "$E2E_PDF" || fail "gs cannot rasterize the demo card"
+    filter_stream 120 1 "" "$T/demo.pwg" "$T/demo.filter"
+    expect_eq "$(cards "$PAPP_DIR/out/card/demo.zav" 120)" "$(cards "$T/demo.filter" 120)" \
+        "panels of the demo card"
+
+    raster "$T/raw.pwg" 120 2
+    job=$(submit everywhere "$T/raw.pwg" -t raw -o raw) || exit 1
+    state=$(wait_job "$job") || exit 1
+    [ "$state" = completed ] || fail "the raw raster job ended $state"
+    wait_for 30 test -s "$PAPP_DIR/out/card/raw.zav" || app_fail "no card for the raw job"
+    filter_stream 120 1 "" "$T/raw.pwg" "$T/raw.filter"
+    cmp -s "$PAPP_DIR/out/card/raw.zav" "$T/raw.filter" ||
+        fail "the raster sent through CUPS prints otherwise than through the filter"
+    finish_app
+}
+
+up_for_a_second() { attrs card all | grep -q '^printer-up-time (integer) = [1-9]'; }
+
+# ipptool's IPP Everywhere checks: everything passes but what PAPPL 1.3 and these printers
+# cannot give (README, "Printer application"): no way to identify the printer, orientation
+# 'none' by default (the image filter turns landscape pictures onto the card only then), no
+# supply levels without a back channel, and attributes PAPPL 1.3 does not have.
+case_papp_ipp_everywhere() {
+    start_app
+    add_printer card 120
+    raster "$T/card.pwg" 120 1
+    # The checks want an up time above 0, which a printer started this second has not.
+    wait_for 10 up_for_a_second || fail "printer-up-time stays 0"
+    local out missing
+    out=$(timeout 250 ipptool -V 2.0 -t -f "$T/card.pwg" "$(printer_uri card)" \
+        /usr/share/cups/ipptool/ipp-everywhere.test 2>&1)
+    grep -q 'PASS\]' <<<"$out" || fail "ipp-everywhere.test did not run: $(head -3 <<<"$out")"
+    missing=$(sed -n 's/^ *EXPECTED: \([a-z-]*\).*/\1/p' <<<"$out" | sort -u |
+        grep -v -x -E 'identify-actions-(default|supported)|orientation-requested-default|overrides-supported|preferred-attributes-supported|print-rendering-intent-(default|supported)|printer-supply(-description)?')
+    [ -z "$missing" ] || fail "ipp-everywhere.test fails on: $(tr '\n' ' ' <<<"$missing")"
+    finish_app
+}
