@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Command/CmdHandler.h"
+#include "Command/Transport.h"
 #include "Job/JobInfo.h"
 #include "Job/PageContext.h"
 #include "Job/PpdOptions.h"
@@ -115,10 +116,11 @@ void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
     const PageContext context(info, 1, &header);
     std::vector<unsigned char> raster = RasterCard(setup.width, setup.height);
     size_t sent = 0;
-    CmdHandler transport(info.Model(), [&sent](const unsigned char*, size_t len) {
+    CupsTransport link([&sent](const unsigned char*, size_t len) {
         sent += len;
         return len;
     });
+    CmdHandler transport(info.Model(), link);
 
     for (auto _ : state) {
         auto page =
