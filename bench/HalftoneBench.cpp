@@ -36,12 +36,12 @@ void BM_Dither(benchmark::State& state) {
     OnGreyPage(state, [mode](xImage& img) { img.Dither(mode); });
 }
 
-void BM_Thresdhold8Bits(benchmark::State& state) {
-    OnGreyPage(state, [](xImage& img) { img.Thresdhold8Bits(55); });
+void BM_Threshold8Bits(benchmark::State& state) {
+    OnGreyPage(state, [](xImage& img) { img.Threshold8Bits(55); });
 }
 
-void BM_Thresdhold(benchmark::State& state) {
-    OnGreyPage(state, [](xImage& img) { img.Thresdhold(55); });
+void BM_Threshold(benchmark::State& state) {
+    OnGreyPage(state, [](xImage& img) { img.Threshold(55); });
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -61,5 +61,5 @@ BENCHMARK(BM_OrderDitherByte)->Apply([](benchmark::internal::Benchmark* b) {
     SizesAndModes(b, 4);
 });
 BENCHMARK(BM_Dither)->Apply([](benchmark::internal::Benchmark* b) { SizesAndModes(b, 3); });
-BENCHMARK(BM_Thresdhold8Bits)->Apply(Sizes);
-BENCHMARK(BM_Thresdhold)->Apply(Sizes);
+BENCHMARK(BM_Threshold8Bits)->Apply(Sizes);
+BENCHMARK(BM_Threshold)->Apply(Sizes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Command/CmdHandler.h"
+#include "Command/Transport.h"
 #include "inspect/Inspect.h"
 
 namespace {
@@ -17,13 +18,11 @@ namespace {
 // `cards` YMCKO cards of model 120 at 300 dpi: three colour planes, black, overlay.
 std::vector<unsigned char> VelaStream(int cards) {
     std::vector<unsigned char> out;
-    CmdHandler h(
-        *FindModel(PRINTER_VELA),
-        [&out](const unsigned char* d, size_t n) {
-            out.insert(out.end(), d, d + n);
-            return n;
-        },
-        std::chrono::milliseconds(0));
+    CupsTransport link([&out](const unsigned char* d, size_t n) {
+        out.insert(out.end(), d, d + n);
+        return n;
+    });
+    CmdHandler h(*FindModel(PRINTER_VELA), link, std::chrono::milliseconds(0));
     std::vector<unsigned char> plane(656 * 1016);
     for (size_t i = 0; i < plane.size(); ++i)
         plane[i] = static_cast<unsigned char>(i * 7);

@@ -68,12 +68,12 @@ void BM_ExtractYMC(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
 
-void BM_GetValidRect(benchmark::State& state) {
+void BM_GetContentBounds(benchmark::State& state) {
     xImage page, k;
     ColourPage(page, Width(state), Height(state));
     page.ExtractBlack(nullptr, &k);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(k.GetValidRect(true));
+        benchmark::DoNotOptimize(k.GetContentBounds(true));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
@@ -103,7 +103,7 @@ void BM_Offset(benchmark::State& state) {
 void BM_ExtractValidBytes(benchmark::State& state) {
     xImage mask;
     CardMask(mask, Width(state), Height(state));
-    mask.Thresdhold(128);
+    mask.Threshold(128);
     std::vector<unsigned char> bytes;
     for (auto _ : state) {
         mask.ExtractValidBytes(bytes, true, 0, 0);
@@ -128,7 +128,7 @@ void SizesAndRadii(benchmark::internal::Benchmark* b, std::vector<int> radii) {
 BENCHMARK(BM_ExtractBlack)->Apply(Sizes);
 BENCHMARK(BM_ExtractBlackTolerant)->Apply(Sizes);
 BENCHMARK(BM_ExtractYMC)->Apply(Sizes);
-BENCHMARK(BM_GetValidRect)->Apply(Sizes);
+BENCHMARK(BM_GetContentBounds)->Apply(Sizes);
 BENCHMARK(BM_CombiMask)->Apply([](benchmark::internal::Benchmark* b) {
     SizesAndRadii(b, {0, 2, 30});
 });

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "Command/CmdHandler.h"
+#include "Command/Transport.h"
 #include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 #include "Job/PpdOptions.h"
 #include "Render/Render.h"
 #include "Render/RenderOrca.h"
@@ -111,31 +113,30 @@ void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
     header.cupsWidth = setup.width;
     header.cupsHeight = setup.height;
     header.HWResolution[0] = header.HWResolution[1] = setup.dpi;
-    info.SetHeader(&header);
-    info.SetPage(1);
+    const PageContext context(info, 1, &header);
     std::vector<unsigned char> raster = RasterCard(setup.width, setup.height);
     size_t sent = 0;
-    CmdHandler transport(info.Model(), [&sent](const unsigned char*, size_t len) {
+    CupsTransport link([&sent](const unsigned char*, size_t len) {
         sent += len;
         return len;
     });
+    CmdHandler transport(info.Model(), link);
 
     for (auto _ : state) {
         auto page =
             std::make_unique<xImage>(raster.data(), setup.width * 3, setup.width, setup.height, 24);
         std::unique_ptr<Render> render;
         if (info.Printer() == PRINTER_ORCA || info.Printer() == PRINTER_PIKE) {
-            render = std::make_unique<RenderOrca>(info);
+            render = std::make_unique<RenderOrca>(context);
         } else {
-            render = std::make_unique<RenderVela>(info);
+            render = std::make_unique<RenderVela>(context);
         }
         render->RenderPage(page.get());
-        PanelRibbon side(info, std::move(page), *FindRibbon(RBN_YMCK));
-        side.SetJobInfo(info);
+        PanelRibbon side(context, std::move(page), *FindRibbon(RBN_YMCK));
         side.SetCmdHandler(&transport);
         side.CombiMask(nullptr);
         side.CreatePage();
-        if (!side.SideVaild() || !side.SendOnePage()) {
+        if (!side.HasInk() || !side.SendOnePage()) {
             state.SkipWithError("side not sent");
             break;
         }

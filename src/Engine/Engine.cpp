@@ -33,9 +33,9 @@ unsigned Raw(const T& field) {
     return value;
 }
 
-template <class T, class Base>
-std::unique_ptr<Base> Make(const JobInfo& info) {
-    return std::make_unique<T>(info);
+template <class T, class Base, class Settings>
+std::unique_ptr<Base> Make(const Settings& settings) {
+    return std::make_unique<T>(settings);
 }
 
 // The card sequencer and the page renderer of each model family.
@@ -43,15 +43,18 @@ struct Family {
     ModelFamily family;
     const char* name;
     std::unique_ptr<CardPrinter> (*printer)(const JobInfo&);
-    std::unique_ptr<Render> (*render)(const JobInfo&);
+    std::unique_ptr<Render> (*render)(const PageContext&);
 };
 
 const Family kFamilies[] = {
-    {ModelFamily::DirectToCard, "Vela", Make<PrinterVela, CardPrinter>, Make<RenderVela, Render>},
-    {ModelFamily::Rewritable, "Lyra", Make<PrinterLyra, CardPrinter>, Make<RenderLyra, Render>},
-    {ModelFamily::Retransfer, "Orca", Make<PrinterOrca, CardPrinter>, Make<RenderOrca, Render>},
-    {ModelFamily::ColourRewritable, "Hydra", Make<PrinterHydra, CardPrinter>,
-     Make<RenderHydra, Render>},
+    {ModelFamily::DirectToCard, "Vela", Make<PrinterVela, CardPrinter, JobInfo>,
+     Make<RenderVela, Render, PageContext>},
+    {ModelFamily::Rewritable, "Lyra", Make<PrinterLyra, CardPrinter, JobInfo>,
+     Make<RenderLyra, Render, PageContext>},
+    {ModelFamily::Retransfer, "Orca", Make<PrinterOrca, CardPrinter, JobInfo>,
+     Make<RenderOrca, Render, PageContext>},
+    {ModelFamily::ColourRewritable, "Hydra", Make<PrinterHydra, CardPrinter, JobInfo>,
+     Make<RenderHydra, Render, PageContext>},
 };
 
 const Family* FamilyOf(const JobInfo& info) {
@@ -69,6 +72,7 @@ const Family* FamilyOf(const JobInfo& info) {
 Engine::Engine(Job job, CmdHandler& link)
     : m_job(std::move(job)),
       m_jobInfo(m_job.settings),
+      m_context(m_jobInfo, 0),
       m_link(link),
       m_statusHandler(m_job.cancel) {
     m_job.copies = std::max(1, m_job.copies);
@@ -141,7 +145,7 @@ bool Engine::EndPage() {
     }
     if (m_keepCard) {
         m_card.push_back(std::move(page));
-        if (m_jobInfo.IsCardEndPage()) {
+        if (m_context.IsCardEndPage()) {
             if (!RepeatCard(m_card))
                 return false;
             m_card.clear();
@@ -212,9 +216,9 @@ bool Engine::FinishCard() {
     LOGD("Only one page but selected duplex, print last page");
     bool ok = m_pPrinter->PrintSimplex() && FlushOutput();
     if (ok)
-        ReportCard(m_jobInfo.CurrentPage());
+        ReportCard(m_context.CurrentPage());
     else
-        Record(CardFailure(m_jobInfo.CurrentPage()));
+        Record(CardFailure(m_context.CurrentPage()));
     m_pPrinter.reset();
     if (!WaitForPrinter())
         ok = false;
@@ -226,8 +230,7 @@ bool Engine::BeginPage(int number) {
     ++m_pageCount;
     if (Cancelled())
         return false;
-    m_jobInfo.SetPage(number);
-    m_jobInfo.SetHeader(&m_header);
+    m_context = PageContext(m_jobInfo, number, &m_header);
     LogPageHeader();
     if (!CheckPageSize()) {
         StopAfterFailure();
@@ -244,8 +247,6 @@ bool Engine::BeginPage(int number) {
         }
         m_pPrinter->SetCmdHandler(&m_link);
     }
-    // A sequencer spanning both pages of a duplex card must see the current page.
-    m_pPrinter->SetJobInfo(m_jobInfo);
     return true;
 }
 
@@ -262,7 +263,7 @@ bool Engine::PageProc(RasterPageData& page) {
     render->RenderPage(image.get());
     render.reset();
     LOGD("Delete render instance.");
-    if (!m_pPrinter->SetRibbon(std::move(image))) {
+    if (!m_pPrinter->SetRibbon(m_context, std::move(image))) {
         const std::string& why = m_pPrinter->FailureReason();
         Record("Page " + std::to_string(page.number) + ": " +
                (why.empty() ? "no ribbon handler for ribbon " + std::to_string(m_jobInfo.Ribbon())
@@ -272,11 +273,11 @@ bool Engine::PageProc(RasterPageData& page) {
     }
     if (Cancelled())
         return false;
-    if (!m_pPrinter->Print()) {
+    if (!m_pPrinter->Print(m_context)) {
         Record(CardFailure(page.number));
         return false;
     }
-    if (m_jobInfo.IsCardEndPage()) {
+    if (m_context.IsCardEndPage()) {
         if (!FlushOutput())
             return false;
         ReportCard(m_jobInfo.IsSimplex() ? page.number : page.number - 1);
@@ -286,11 +287,11 @@ bool Engine::PageProc(RasterPageData& page) {
 
 bool Engine::FinishPage() {
     LOGD("EndPage method in.");
-    if (m_jobInfo.IsCardEndPage() && m_pPrinter != nullptr) {
+    if (m_context.IsCardEndPage() && m_pPrinter != nullptr) {
         m_pPrinter.reset();
         LOGD("EndPage Delete printer instance.");
     }
-    if (!Cancelled() && m_jobInfo.IsCardEndPage() && !WaitForPrinter())
+    if (!Cancelled() && m_context.IsCardEndPage() && !WaitForPrinter())
         return false;
     if (Cancelled())
         return false;
@@ -377,7 +378,7 @@ std::unique_ptr<Render> Engine::CreateRender() {
         return nullptr;
     }
     LOGD("Create render :%s", family->name);
-    return family->render(m_jobInfo);
+    return family->render(m_context);
 }
 
 void Engine::ReportCard(int front) {

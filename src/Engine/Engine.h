@@ -12,6 +12,7 @@
 
 #include "Command/CmdHandler.h"
 #include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 #include "Job/PageSpool.h"
 #include "Printer/CardPrinter.h"
 #include "Render/Render.h"
@@ -89,7 +90,9 @@ private:
     bool WaitForPrinter();
 
     Job m_job;
-    JobInfo& m_jobInfo;
+    const JobInfo& m_jobInfo;
+    // The page in the card steps; page 0 before the first.
+    PageContext m_context;
     CmdHandler& m_link;
     StatusHandler m_statusHandler;
     cups_page_header2_t m_header = {};

@@ -264,7 +264,7 @@ bool xImage::OrderDitherByte(int mode) {
 }
 
 // Any depth -> 8-bit, in place: 255 above `level`, else 0; row padding untouched.
-bool xImage::Thresdhold8Bits(unsigned char level) {
+bool xImage::Threshold8Bits(unsigned char level) {
     if (IsEmpty()) {
         return true;
     }
@@ -277,7 +277,7 @@ bool xImage::Thresdhold8Bits(unsigned char level) {
 
 // Any depth -> 1 bit (entry 0 black): bit 1 above `level`; 1-bit images unchanged; false when
 // empty.
-bool xImage::Thresdhold(unsigned char level) {
+bool xImage::Threshold(unsigned char level) {
     if (IsEmpty()) {
         return false;
     }

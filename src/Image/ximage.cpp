@@ -299,7 +299,7 @@ bool xImage::ColorTransform(const char* inProfile, const char* outProfile) {
 // table, 2 threshold at 128; other modes and 1-bit images unchanged. Always true.
 bool xImage::Dither(int mode) {
     if (mode == 2) {
-        Thresdhold(128);
+        Threshold(128);
     } else if ((mode == 0 || mode == 1) && !IsEmpty() && m_bpp != 1) {
         ToGray();
         xImage bits;

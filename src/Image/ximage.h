@@ -17,8 +17,8 @@ enum InterpolationMethod {
     IM_BOX = 7,
 };
 
-// Rectangle: corners from GetValidRect, origin and extent as a print area.
-struct tagXRECT {
+// Inclusive edges of a block of pixels.
+struct PixelBounds {
     int32_t left;
     int32_t top;
     int32_t right;
@@ -114,15 +114,15 @@ public:
     // --- halftoning (Image/xhalftone.cpp; Dither in Image/ximage.cpp) ---
     bool OrderDitherByte(int mode);
     bool Dither(int mode);
-    bool Thresdhold8Bits(unsigned char level);
-    bool Thresdhold(unsigned char level);
+    bool Threshold8Bits(unsigned char level);
+    bool Threshold(unsigned char level);
 
     // --- planes, valid areas and masks (Image/xplanes.cpp) ---
     bool ExtractBlack(xImage* mask, xImage* black, black_tolerance_t tolerance = {0, 0});
     // Makes the pixels that are black by `tolerance` pure black, so halftoning keeps them solid.
     bool BlackenNearBlack(black_tolerance_t tolerance);
     bool ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan);
-    tagXRECT GetValidRect(bool blackBackground) const;
+    PixelBounds GetContentBounds(bool blackBackground) const;
     bool CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill);
     bool EnlargeWhite(int radius, unsigned char value);
     bool Offset(int dx, int dy);

@@ -237,11 +237,11 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
 
 // Inclusive corners of the pixels that differ from white (or black); {w-1, h-1, 0, 0} when none
 // does (always below 8 bits), {0, 0, 0, 0} when empty.
-tagXRECT xImage::GetValidRect(bool blackBackground) const {
+PixelBounds xImage::GetContentBounds(bool blackBackground) const {
     if (IsEmpty()) {
-        return tagXRECT{0, 0, 0, 0};
+        return PixelBounds{0, 0, 0, 0};
     }
-    tagXRECT r{static_cast<int32_t>(m_width) - 1, static_cast<int32_t>(m_height) - 1, 0, 0};
+    PixelBounds r{static_cast<int32_t>(m_width) - 1, static_cast<int32_t>(m_height) - 1, 0, 0};
     const unsigned b = m_bpp / 8;
     if (b == 0) {
         return r;

@@ -141,7 +141,6 @@ void JobInfo::Initialize(const JobOptions& options, const char* jobId) {
     if (jobId == nullptr)
         jobId = "";
     LOGD("jobinfo Initialize in, ppd: %p, jobId: %s", static_cast<const void*>(&options), jobId);
-    m_pHeader = nullptr;
     m_id = atoi(jobId);
     LOGD("Job id is:%d", m_id);
 
@@ -209,25 +208,25 @@ void JobInfo::DecodeResolution(const JobOptions& options) {
          m_HWResMono[1]);
 }
 
-bool JobInfo::NeedRotate() const {
+bool JobInfo::NeedRotate(int side) const {
     switch (m_rotate) {
         case 3:
             return true;
         case 2:
-            return Side() == 1;
+            return side == 1;
         case 1:
-            return Side() == 0;
+            return side == 0;
         default:
             return false;
     }
 }
 
-unsigned JobInfo::StdInputWidth() const {
-    return ModelSize(m_model, 0, PageDpi(m_pHeader, 0));
+unsigned JobInfo::StdInputWidth(const cups_page_header2_s* header) const {
+    return ModelSize(m_model, 0, PageDpi(header, 0));
 }
 
-unsigned JobInfo::StdInputHeight() const {
-    return ModelSize(m_model, 1, PageDpi(m_pHeader, 1));
+unsigned JobInfo::StdInputHeight(const cups_page_header2_s* header) const {
+    return ModelSize(m_model, 1, PageDpi(header, 1));
 }
 
 uint64_t JobInfo::CardPixels(int axis, unsigned dpi) const {
@@ -260,6 +259,6 @@ void JobInfo::SetConfigRoot(const std::string& root) {
     m_configRoot = root;
 }
 
-std::string JobInfo::KValidMaskPath() const {
-    return ConfigFolder() + m_kValidMask[Side()];
+std::string JobInfo::KValidMaskPath(int side) const {
+    return ConfigFolder() + m_kValidMask[side];
 }

@@ -1,4 +1,4 @@
-// Job settings decoded from the PPD, and the page, side and card bookkeeping.
+// Job settings decoded from the PPD; PageContext adds what one page changes.
 #pragma once
 
 #include <cups/raster.h>
@@ -87,28 +87,20 @@ enum black_extraction_e {
     BLACK_EXTRACTION_HIGH = 3,
 };
 
-// A plain value: the driver holds one, sequencers and ribbon handlers keep copies. Every
-// copy shares the borrowed header pointer, which always points at the driver's page header.
+// A job's settings, never changed once decoded: the engine holds them, each page's
+// PageContext points at them. Settings that differ per side take the side (0 front, 1 back).
 class JobInfo {
 public:
     JobInfo() = default;
 
     // Decodes the job's options as its front end hands them over.
     void Initialize(const JobOptions& options, const char* jobId);
-    void SetPage(int page) { m_page = page; }
-    void SetHeader(cups_page_header2_s* header) { m_pHeader = header; }
 
     // Copies come out whole jobs one after another; off, each card is repeated in turn.
     bool Collate() const { return m_collate; }
     bool IsSimplex() const { return m_duplex == 0; }
     bool IsDuplex() const { return m_duplex != 0; }
-    int CurrentPage() const { return m_page; }
-    bool IsOddPage() const { return m_page % 2 != 0; }
-    bool IsEvenPage() const { return m_page % 2 == 0; }
-    // 0 front, 1 back.
-    int Side() const { return IsDuplex() && IsEvenPage() ? 1 : 0; }
-    bool IsCardEndPage() const { return IsSimplex() || IsEvenPage(); }
-    bool NeedRotate() const;
+    bool NeedRotate(int side) const;
 
     printer_e Printer() const { return m_printer; }
     // False when the PPD names a model number no row describes: the job must not go on.
@@ -126,12 +118,9 @@ public:
     dpi_mode_e DpiModeColor() const { return m_dpiModeColor; }
     dpi_mode_e DpiModeMono() const { return m_dpiModeMono; }
 
-    int BrightnessValue() const { return m_brightness[Side()]; }
-    int ContrastValue() const { return m_contrast[Side()]; }
-    int SaturateValue() const { return m_saturate[Side()]; }
-    bool NeedSetBrightness() const { return BrightnessValue() != 0; }
-    bool NeedSetContrast() const { return ContrastValue() != 0; }
-    bool NeedSetSaturate() const { return SaturateValue() != 0; }
+    int BrightnessValue(int side) const { return m_brightness[side]; }
+    int ContrastValue(int side) const { return m_contrast[side]; }
+    int SaturateValue(int side) const { return m_saturate[side]; }
 
     rw_card_type_e RWCardType() const { return m_rwCardType; }
     rw_card_input_e RWCardInput() const { return m_rwCardInput; }
@@ -139,18 +128,18 @@ public:
     int RWPrtTemp() const { return m_rwPrtTemp; }
     int RWSpeed() const { return m_rwSpeed; }
     int RWEraseTemp() const { return m_rwEraseTemp; }
-    rw_erasing_e RWErasing() const { return m_rwErasing[Side()]; }
+    rw_erasing_e RWErasing(int side) const { return m_rwErasing[side]; }
 
     int HydraPrintArea() const { return m_hydraPrintArea; }
     int HydraPrintAreaB() const { return m_hydraPrintAreaB; }
-    int HydraMarginOfNonErasable() const { return m_hydraMarginOfNonErasable[Side()]; }
-    int HydraMarginOfErasable() const { return m_hydraMarginOfErasable[Side()]; }
-    int HydraHorOffsetOfErasable() const { return m_hydraHorOffsetOfErasable[Side()]; }
-    int HydraVerOffsetOfErasable() const { return m_hydraVerOffsetOfErasable[Side()]; }
+    int HydraMarginOfNonErasable(int side) const { return m_hydraMarginOfNonErasable[side]; }
+    int HydraMarginOfErasable(int side) const { return m_hydraMarginOfErasable[side]; }
+    int HydraHorOffsetOfErasable(int side) const { return m_hydraHorOffsetOfErasable[side]; }
+    int HydraVerOffsetOfErasable(int side) const { return m_hydraVerOffsetOfErasable[side]; }
 
-    // Size in pixels a rendered page must have, from the current page header.
-    unsigned StdInputWidth() const;
-    unsigned StdInputHeight() const;
+    // Size in pixels a rendered page with `header` must have; 300 dpi without a header.
+    unsigned StdInputWidth(const cups_page_header2_s* header) const;
+    unsigned StdInputHeight(const cups_page_header2_s* header) const;
     // The model's card in pixels across (axis 0) or along (axis 1) it at `dpi`; 0 for an
     // unknown model.
     uint64_t CardPixels(int axis, unsigned dpi) const;
@@ -165,7 +154,7 @@ public:
     // Moves the root of the model's folder (the compiled-in root until then); a front end's
     // run-time setting, a test's scratch folder.
     void SetConfigRoot(const std::string& root);
-    std::string KValidMaskPath() const;
+    std::string KValidMaskPath(int side) const;
 
     // Where the job's notices go; the front end sets it, copies share it. Never null.
     JobNotices& Notices() const { return *m_notices; }
@@ -199,7 +188,6 @@ private:
     static SilentNotices s_silent;
 
     std::string m_configRoot = ZAVCP_CONFIG_ROOT;
-    cups_page_header2_s* m_pHeader = nullptr;
     JobNotices* m_notices = &s_silent;
     int m_id = 0;
     int m_duplex = 0;
@@ -212,7 +200,6 @@ private:
     int m_HWResColor[2] = {300, 300};
     int m_HWResMono[2] = {300, 300};
     rbn_type_e m_rbnType = RBN_YMCKO;
-    int m_page = 0;
     bool m_split = false;
     bool m_cms = true;
     bool m_bidi = false;

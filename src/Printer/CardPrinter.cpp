@@ -5,7 +5,7 @@
 #include "Ribbon/PanelRibbon.h"
 #include "Ribbon/RbnRW.h"
 
-CardPrinter::CardPrinter(JobInfo const& info) : m_jobInfo(info) {}
+CardPrinter::CardPrinter(const JobInfo& job) : m_job(job) {}
 
 CardPrinter::~CardPrinter() {
     struct Slot {
@@ -26,34 +26,30 @@ CardPrinter::~CardPrinter() {
     }
 }
 
-void CardPrinter::SetJobInfo(JobInfo const& info) {
-    m_jobInfo = info;
-}
-
 void CardPrinter::SetCmdHandler(CmdHandler* handler) {
     m_pCmdHandler = handler;
 }
 
-std::unique_ptr<RbnType> CardPrinter::CreateRibbon(std::unique_ptr<xImage> page) {
-    if (!m_jobInfo.Model().colour) {
+std::unique_ptr<RbnType> CardPrinter::CreateRibbon(const PageContext& context,
+                                                   std::unique_ptr<xImage> page) {
+    if (!m_job.Model().colour) {
         LOGD("Create ribbon rw");
-        return std::make_unique<RbnRW>(m_jobInfo, std::move(page));
+        return std::make_unique<RbnRW>(context, std::move(page));
     }
-    const RibbonRow* row = FindRibbon(m_jobInfo.Ribbon());
+    const RibbonRow* row = FindRibbon(m_job.Ribbon());
     if (row == nullptr) {
         LOGE("Create ribbon failed");
         return nullptr;
     }
     LOGD("%s", row->createLog);
-    return std::make_unique<PanelRibbon>(m_jobInfo, std::move(page), *row);
+    return std::make_unique<PanelRibbon>(context, std::move(page), *row);
 }
 
-bool CardPrinter::SetRibbon(std::unique_ptr<xImage> page) {
+bool CardPrinter::SetRibbon(const PageContext& context, std::unique_ptr<xImage> page) {
     m_failure.clear();
-    std::unique_ptr<RbnType> handler = CreateRibbon(std::move(page));
+    std::unique_ptr<RbnType> handler = CreateRibbon(context, std::move(page));
     if (!handler)
         return false;
-    handler->SetJobInfo(m_jobInfo);
     handler->SetCmdHandler(m_pCmdHandler);
     handler->CombiMask(nullptr);
     // A side that lacks what it needs is not built further.
@@ -61,21 +57,17 @@ bool CardPrinter::SetRibbon(std::unique_ptr<xImage> page) {
         handler->CreatePage();
     if (!Usable(*handler))
         return false;
-    m_pRbnType[m_jobInfo.Side()] = std::move(handler);
+    m_pRbnType[context.Side()] = std::move(handler);
     return true;
 }
 
-bool CardPrinter::Print() {
-    if (m_jobInfo.IsSimplex()) {
+bool CardPrinter::Print(const PageContext& page) {
+    if (m_job.IsSimplex()) {
         LOGD("Print simplex");
         return PrintSimplex();
     }
     LOGD("Print duplex");
-    return PrintDuplex();
-}
-
-bool CardPrinter::PrintDuplex() {
-    if (m_jobInfo.IsOddPage()) {
+    if (page.IsOddPage()) {
         LOGD("Is odd page, do nothing.");
         return true;
     }
@@ -87,8 +79,13 @@ bool CardPrinter::PrintDuplexNormal() {
     return true;
 }
 
+int CardPrinter::CardPage() const {
+    const RbnType* last = m_pRbnType[BACK] ? m_pRbnType[BACK].get() : m_pRbnType[FRONT].get();
+    return last != nullptr ? last->Context().CurrentPage() : 0;
+}
+
 bool CardPrinter::IsPresent(int side) const {
-    return m_pRbnType[side] && m_pRbnType[side]->SideVaild();
+    return m_pRbnType[side] && m_pRbnType[side]->HasInk();
 }
 
 bool CardPrinter::SendSide(RbnType& handler, int side, bool split) {
@@ -103,9 +100,9 @@ bool CardPrinter::Usable(const RbnType& handler) {
 }
 
 bool CardPrinter::EjectFailedCard() {
-    LOGE("Page %d: the card failed after it was fed; ejecting it", m_jobInfo.CurrentPage());
+    LOGE("Page %d: the card failed after it was fed; ejecting it", CardPage());
     if (!SendEject())
-        LOGW("Page %d: the eject of the failed card did not go out", m_jobInfo.CurrentPage());
+        LOGW("Page %d: the eject of the failed card did not go out", CardPage());
     return false;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Image/ximage.h"
-#include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 
 class CmdHandler;
 class RbnType;
@@ -15,29 +15,30 @@ class CardPrinter {
 public:
     enum { FRONT = 0, BACK = 1 };
 
-    explicit CardPrinter(JobInfo const& info);
+    // `job` must outlive the sequencer.
+    explicit CardPrinter(const JobInfo& job);
     virtual ~CardPrinter();
     CardPrinter(const CardPrinter&) = delete;
     CardPrinter& operator=(const CardPrinter&) = delete;
 
-    virtual bool Print();
+    // Prints what `page` completes: its card after the card's last side.
+    bool Print(const PageContext& page);
     // Prints the card from its front side alone.
     virtual bool PrintSimplex() = 0;
-    virtual bool PrintDuplex();
     virtual bool PrintDuplexNormal();
-    // Builds the current side's handler from its page. A side that lacks what it needs
+    // Builds the handler of `context`'s side from its page. A side that lacks what it needs
     // (FailureReason()) fails here, before its card is fed.
-    virtual bool SetRibbon(std::unique_ptr<xImage> page);
+    virtual bool SetRibbon(const PageContext& context, std::unique_ptr<xImage> page);
     // Why the last SetRibbon failed; empty when it succeeded or no handler could be made.
     const std::string& FailureReason() const { return m_failure; }
 
-    // Refreshed every page, so the side and page answers are those of the current page.
-    void SetJobInfo(JobInfo const& info);
     void SetCmdHandler(CmdHandler* handler);
     // The handler for the job's model and ribbon; null without one.
-    std::unique_ptr<RbnType> CreateRibbon(std::unique_ptr<xImage> page);
+    std::unique_ptr<RbnType> CreateRibbon(const PageContext& context, std::unique_ptr<xImage> page);
 
 protected:
+    // The number of the card's last page so far, the back's once it came.
+    int CardPage() const;
     // A side with a handler whose planes carry ink.
     bool IsPresent(int side) const;
     // The side's panels; with split-ribbon printing the front carries the ribbon's first
@@ -52,7 +53,7 @@ protected:
     // false when one did not go out.
     virtual bool SendEject();
 
-    JobInfo m_jobInfo;
+    const JobInfo& m_job;
     std::unique_ptr<RbnType> m_pRbnType[2];
     // The rewritable area's handlers of the combined colour-and-rewritable model.
     std::unique_ptr<RbnType> m_pRbnType2[2];

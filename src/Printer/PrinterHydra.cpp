@@ -19,16 +19,15 @@ bool HasRewritable(int area) {
 
 }  // namespace
 
-PrinterHydra::PrinterHydra(JobInfo const& info) : CardPrinter(info) {}
+PrinterHydra::PrinterHydra(const JobInfo& job) : CardPrinter(job) {}
 
-bool PrinterHydra::SetRibbon(std::unique_ptr<xImage> page) {
+bool PrinterHydra::SetRibbon(const PageContext& context, std::unique_ptr<xImage> page) {
     m_failure.clear();
-    const int side = m_jobInfo.Side();
+    const int side = context.Side();
     // The rewritable handler works from the untouched page.
     auto copy = std::make_unique<xImage>();
     page->CopyTo(copy.get(), true);
-    auto rewritable = std::make_unique<RbnRW2>(m_jobInfo, std::move(copy));
-    rewritable->SetJobInfo(m_jobInfo);
+    auto rewritable = std::make_unique<RbnRW2>(context, std::move(copy));
     rewritable->SetCmdHandler(m_pCmdHandler);
     rewritable->CreatePage();
     m_pRbnType2[side] = std::move(rewritable);
@@ -36,31 +35,30 @@ bool PrinterHydra::SetRibbon(std::unique_ptr<xImage> page) {
     // A mask that does not load comes back all black, which blanks the whole colour page. It
     // is scaled to the page as rendered, whatever size the colour panels are sent at.
     xImage mask;
-    const std::string path = m_jobInfo.ConfigFolder() + RbnRW::GetEraseMask(m_jobInfo.RWErasing());
+    const std::string path = m_job.ConfigFolder() + RbnRW::GetEraseMask(context.RWErasing());
     RbnRW2::LoadAndFormatMask(path, &mask, page->GetWidth(), page->GetHeight(),
-                              m_jobInfo.HydraHorOffsetOfErasable(),
-                              m_jobInfo.HydraVerOffsetOfErasable(), PageRows(m_jobInfo.Model()));
+                              context.HydraHorOffsetOfErasable(),
+                              context.HydraVerOffsetOfErasable(), PageRows(m_job.Model()));
     const bool hadContent = HoldsContent(*page);
-    if (!page->CombiMask(&mask, MASK_VALID_WHITE, m_jobInfo.HydraMarginOfNonErasable(), 255)) {
+    if (!page->CombiMask(&mask, MASK_VALID_WHITE, context.HydraMarginOfNonErasable(), 255)) {
         m_failure = "the erase mask " + path + " cannot be applied to the page";
         LOGE("%s", m_failure.c_str());
         return false;
     }
     // The colour panels are stored in their own row order.
-    Reorder(*page, PageRows(m_jobInfo.Model()), m_jobInfo.Model().colourRows);
+    Reorder(*page, PageRows(m_job.Model()), m_job.Model().colourRows);
 
-    std::unique_ptr<RbnType> colour = CreateRibbon(std::move(page));
+    std::unique_ptr<RbnType> colour = CreateRibbon(context, std::move(page));
     if (!colour)
         return false;
-    colour->SetJobInfo(m_jobInfo);
     colour->SetCmdHandler(m_pCmdHandler);
     colour->CreatePage();
     colour->CombiMask(&mask);
     if (!Usable(*colour))
         return false;
-    m_area[side] = CheckSideArea(m_jobInfo, hadContent, colour->SideVaild());
-    if (m_jobInfo.IsCardEndPage())
-        CheckCardArea(m_jobInfo, m_area[FRONT], m_jobInfo.IsDuplex() ? &m_area[BACK] : nullptr);
+    m_area[side] = CheckSideArea(context, hadContent, colour->HasInk());
+    if (context.IsCardEndPage())
+        CheckCardArea(m_job, m_area[FRONT], m_job.IsDuplex() ? &m_area[BACK] : nullptr);
     m_pRbnType[side] = std::move(colour);
     return true;
 }
@@ -68,17 +66,17 @@ bool PrinterHydra::SetRibbon(std::unique_ptr<xImage> page) {
 bool PrinterHydra::PrintSettings() {
     CmdHandler& cmd = *m_pCmdHandler;
     // The contrast command carries the print temperature; there is no contrast setting.
-    const auto temp = static_cast<unsigned char>(m_jobInfo.RWPrtTemp());
+    const auto temp = static_cast<unsigned char>(m_job.RWPrtTemp());
     bool ok = cmd.wrRWEnter();
-    ok &= cmd.wRWCardType(m_jobInfo.RWCardType());
+    ok &= cmd.wRWCardType(m_job.RWCardType());
     ok &= cmd.wRWPrintTemperature(temp);
     ok &= cmd.wRWContrast(temp);
-    ok &= cmd.wRWPrintSpeed(static_cast<unsigned char>(m_jobInfo.RWSpeed()));
-    ok &= cmd.wRWErasingTemperature(static_cast<unsigned char>(m_jobInfo.RWEraseTemp()));
+    ok &= cmd.wRWPrintSpeed(static_cast<unsigned char>(m_job.RWSpeed()));
+    ok &= cmd.wRWErasingTemperature(static_cast<unsigned char>(m_job.RWEraseTemp()));
     return cmd.wrRWLeave() && ok;
 }
 
-bool PrinterHydra::PrintVelaSide(int side, bool split) {
+bool PrinterHydra::PrintColourSide(int side, bool split) {
     return !IsPresent(side) || SendSide(*m_pRbnType[side], side, split);
 }
 
@@ -87,61 +85,61 @@ bool PrinterHydra::PrintRWSide(int side, bool split) {
     // The printer takes the side without its settings' replies, so only the log says so.
     if (!PrintSettings())
         LOGW("Page %d: the rewritable settings were not all confirmed; the side goes out",
-             m_jobInfo.CurrentPage());
+             CardPage());
     return SendSide(*m_pRbnType2[side], side, split);
 }
 
-bool PrinterHydra::PrintVela() {
-    return PrintVelaSide(FRONT, false);
+bool PrinterHydra::PrintColour() {
+    return PrintColourSide(FRONT, false);
 }
 
 bool PrinterHydra::PrintRW() {
     return PrintRWSide(FRONT, false);
 }
 
-bool PrinterHydra::PrintVelaFront() {
-    if (!PrintVelaSide(FRONT, m_jobInfo.IsNeedSplit()))
+bool PrinterHydra::PrintColourFront() {
+    if (!PrintColourSide(FRONT, m_job.IsNeedSplit()))
         return false;
     LOGD("m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
     return true;
 }
 
 bool PrinterHydra::PrintRWFront() {
-    if (!PrintRWSide(FRONT, m_jobInfo.IsNeedSplit()))
+    if (!PrintRWSide(FRONT, m_job.IsNeedSplit()))
         return false;
     LOGD("m_pRbnType2[BACK] is %p", static_cast<void*>(m_pRbnType2[BACK].get()));
     return true;
 }
 
-bool PrinterHydra::PrintVelaBack() {
-    return PrintVelaSide(BACK, m_jobInfo.IsNeedSplit());
+bool PrinterHydra::PrintColourBack() {
+    return PrintColourSide(BACK, m_job.IsNeedSplit());
 }
 
 bool PrinterHydra::PrintRWBack() {
-    return PrintRWSide(BACK, m_jobInfo.IsNeedSplit());
+    return PrintRWSide(BACK, m_job.IsNeedSplit());
 }
 
 bool PrinterHydra::PrintSimplex() {
-    const int area = m_jobInfo.HydraPrintArea();
+    const int area = m_job.HydraPrintArea();
     if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if ((HasColour(area) && !PrintVela()) || (HasRewritable(area) && !PrintRW()))
+    if ((HasColour(area) && !PrintColour()) || (HasRewritable(area) && !PrintRW()))
         return EjectFailedCard();
     return m_pCmdHandler->wrOutCard();
 }
 
 bool PrinterHydra::PrintDuplexNormal() {
-    const int front = m_jobInfo.HydraPrintArea();
-    const int back = m_jobInfo.HydraPrintAreaB();
+    const int front = m_job.HydraPrintArea();
+    const int back = m_job.HydraPrintAreaB();
     // A rewritable bitmap has no split form: its settings go out, its area stays unwritten.
-    if (m_jobInfo.IsNeedSplit() && (HasRewritable(front) || HasRewritable(back)))
+    if (m_job.IsNeedSplit() && (HasRewritable(front) || HasRewritable(back)))
         LOGW("The rewritable area of a split duplex card is not written");
     if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if ((HasColour(front) && !PrintVelaFront()) || (HasRewritable(front) && !PrintRWFront()))
+    if ((HasColour(front) && !PrintColourFront()) || (HasRewritable(front) && !PrintRWFront()))
         return EjectFailedCard();
     // The card is turned over whatever its back holds.
-    if (!m_pCmdHandler->wrReverseCard(0) || (HasColour(back) && !PrintVelaBack()) ||
+    if (!m_pCmdHandler->wrReverseCard(0) || (HasColour(back) && !PrintColourBack()) ||
         (HasRewritable(back) && !PrintRWBack()))
         return EjectFailedCard();
     return m_pCmdHandler->wrOutCard();

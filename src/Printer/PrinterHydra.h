@@ -7,24 +7,24 @@
 
 class PrinterHydra : public CardPrinter {
 public:
-    explicit PrinterHydra(JobInfo const& info);
+    explicit PrinterHydra(const JobInfo& job);
 
     // True when the colour handler was built; the rewritable one is stored first.
-    bool SetRibbon(std::unique_ptr<xImage> page) override;
+    bool SetRibbon(const PageContext& context, std::unique_ptr<xImage> page) override;
     bool PrintSimplex() override;
     bool PrintDuplexNormal() override;
 
     // The rewritable settings inside enter and leave; the result of leaving.
     bool PrintSettings();
-    bool PrintVela();
+    bool PrintColour();
     bool PrintRW();
-    bool PrintVelaFront();
+    bool PrintColourFront();
     bool PrintRWFront();
-    bool PrintVelaBack();
+    bool PrintColourBack();
     bool PrintRWBack();
 
 private:
-    bool PrintVelaSide(int side, bool split);
+    bool PrintColourSide(int side, bool split);
     bool PrintRWSide(int side, bool split);
 
     SideArea m_area[2];

@@ -4,7 +4,7 @@
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterLyra::PrinterLyra(JobInfo const& info) : CardPrinter(info) {}
+PrinterLyra::PrinterLyra(const JobInfo& job) : CardPrinter(job) {}
 
 bool PrinterLyra::PrintSimplex() {
     // A rewritable side is always sent, ink or not.
@@ -19,22 +19,22 @@ bool PrinterLyra::SendEject() {
 }
 
 bool PrinterLyra::PrintDuplexNormal() {
-    LOGW("Back page %d of a rewritable card is not printed", m_jobInfo.CurrentPage());
+    LOGW("Back page %d of a rewritable card is not printed", CardPage());
     return PrintSimplex();
 }
 
 bool PrinterLyra::PrintSettings() {
     CmdHandler& cmd = *m_pCmdHandler;
     // The contrast command carries the print temperature; there is no contrast setting.
-    const auto temp = static_cast<unsigned char>(m_jobInfo.RWPrtTemp());
+    const auto temp = static_cast<unsigned char>(m_job.RWPrtTemp());
     // Every setting is still tried after one failed; the card fails if any did.
-    bool ok = cmd.wRWCardType(m_jobInfo.RWCardType());
-    ok &= cmd.wRWCardInput(m_jobInfo.RWCardInput());
-    ok &= cmd.wRWCardOutput(m_jobInfo.RWCardOutput());
+    bool ok = cmd.wRWCardType(m_job.RWCardType());
+    ok &= cmd.wRWCardInput(m_job.RWCardInput());
+    ok &= cmd.wRWCardOutput(m_job.RWCardOutput());
     ok &= cmd.wRWPrintTemperature(temp);
     ok &= cmd.wRWContrast(temp);
-    ok &= cmd.wRWPrintSpeed(static_cast<unsigned char>(m_jobInfo.RWSpeed()));
-    ok &= cmd.wRWErasingTemperature(static_cast<unsigned char>(m_jobInfo.RWEraseTemp()));
+    ok &= cmd.wRWPrintSpeed(static_cast<unsigned char>(m_job.RWSpeed()));
+    ok &= cmd.wRWErasingTemperature(static_cast<unsigned char>(m_job.RWEraseTemp()));
     ok &= cmd.wRWSerialStart();
     return cmd.wRWSetCardSurface() && ok;
 }

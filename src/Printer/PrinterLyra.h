@@ -6,7 +6,7 @@
 
 class PrinterLyra : public CardPrinter {
 public:
-    explicit PrinterLyra(JobInfo const& info);
+    explicit PrinterLyra(const JobInfo& job);
 
     bool PrintSimplex() override;
     // The printer writes one side of a card: a duplex card goes out from its front page.

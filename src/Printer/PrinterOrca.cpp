@@ -4,16 +4,16 @@
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterOrca::PrinterOrca(JobInfo const& info) : CardPrinter(info) {}
+PrinterOrca::PrinterOrca(const JobInfo& job) : CardPrinter(job) {}
 
 bool PrinterOrca::TwiceTransBlankContent() {
-    if (m_jobInfo.TwiceTransfer() != 1)
+    if (m_job.TwiceTransfer() != 1)
         return true;
     return m_pCmdHandler->wrTransfer(1) && m_pCmdHandler->wrReverseCard(1);
 }
 
 bool PrinterOrca::TwiceTransContentBlank() {
-    if (m_jobInfo.TwiceTransfer() != 2)
+    if (m_job.TwiceTransfer() != 2)
         return true;
     return m_pCmdHandler->wrReverseCard(1) && m_pCmdHandler->wrTransfer(1);
 }
@@ -45,7 +45,7 @@ bool PrinterOrca::PrintFront() {
     LOGD("Ribbon front valided: %d", present ? 1 : 0);
     if (!present)
         return true;
-    return PrintSide(FRONT, m_jobInfo.IsNeedSplit());
+    return PrintSide(FRONT, m_job.IsNeedSplit());
 }
 
 bool PrinterOrca::PrintBack() {
@@ -55,7 +55,7 @@ bool PrinterOrca::PrintBack() {
         return true;
     if (!m_pCmdHandler->wrReverseCard(0))
         return false;
-    return PrintSide(BACK, m_jobInfo.IsNeedSplit());
+    return PrintSide(BACK, m_job.IsNeedSplit());
 }
 
 bool PrinterOrca::PrintDuplexNormal() {

@@ -6,7 +6,7 @@
 
 class PrinterOrca : public CardPrinter {
 public:
-    explicit PrinterOrca(JobInfo const& info);
+    explicit PrinterOrca(const JobInfo& job);
 
     bool PrintSimplex() override;
     bool PrintDuplexNormal() override;

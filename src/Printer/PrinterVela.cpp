@@ -4,7 +4,7 @@
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterVela::PrinterVela(JobInfo const& info) : CardPrinter(info) {}
+PrinterVela::PrinterVela(const JobInfo& job) : CardPrinter(job) {}
 
 bool PrinterVela::PrintSimplex() {
     if (!m_pCmdHandler->wrFeedCard())
@@ -16,7 +16,7 @@ bool PrinterVela::PrintSimplex() {
 }
 
 bool PrinterVela::PrintDuplexNormal() {
-    const bool split = m_jobInfo.IsNeedSplit();
+    const bool split = m_job.IsNeedSplit();
     if (!m_pCmdHandler->wrFeedCard())
         return false;
     if (IsPresent(FRONT) && !SendSide(*m_pRbnType[FRONT], FRONT, split))

@@ -6,7 +6,7 @@
 
 class PrinterVela : public CardPrinter {
 public:
-    explicit PrinterVela(JobInfo const& info);
+    explicit PrinterVela(const JobInfo& job);
 
     bool PrintSimplex() override;
     bool PrintDuplexNormal() override;

@@ -3,9 +3,9 @@
 #include "Log/Logger.h"
 #include "Model/Orientation.h"
 
-Render::Render(const JobInfo& info) : m_jobInfo(info) {
-    m_stdHeight = m_jobInfo.StdInputHeight();
-    m_stdWidth = m_jobInfo.StdInputWidth();
+Render::Render(const PageContext& context) : m_context(context) {
+    m_stdHeight = m_context.StdInputHeight();
+    m_stdWidth = m_context.StdInputWidth();
     LOGD("std Width:%d, std Height:%d.", m_stdWidth, m_stdHeight);
 }
 
@@ -22,21 +22,21 @@ void Render::RenderPage(xImage* image) {
 
 // Runs before the page is turned and centred so the canvas margins stay white.
 void Render::SetColorStyle() {
-    const JobInfo& job = m_jobInfo;
-    if (job.NeedSetBrightness()) {
-        m_pxImage->AdjustBrightness(job.BrightnessValue());
-        LOGD("Side: %d, page: %d, Brightness: %d", job.Side(), job.CurrentPage(),
-             job.BrightnessValue());
+    const PageContext& page = m_context;
+    if (page.NeedSetBrightness()) {
+        m_pxImage->AdjustBrightness(page.BrightnessValue());
+        LOGD("Side: %d, page: %d, Brightness: %d", page.Side(), page.CurrentPage(),
+             page.BrightnessValue());
     }
-    if (job.NeedSetContrast()) {
-        m_pxImage->AdjustContrast(job.ContrastValue());
-        LOGD("Side: %d, page: %d, Contrast: %d", job.Side(), job.CurrentPage(),
-             job.ContrastValue());
+    if (page.NeedSetContrast()) {
+        m_pxImage->AdjustContrast(page.ContrastValue());
+        LOGD("Side: %d, page: %d, Contrast: %d", page.Side(), page.CurrentPage(),
+             page.ContrastValue());
     }
-    if (job.NeedSetSaturate()) {
-        m_pxImage->AdjustSaturate(job.SaturateValue());
-        LOGD("Side: %d, page: %d, Saturate: %d", job.Side(), job.CurrentPage(),
-             job.SaturateValue());
+    if (page.NeedSetSaturate()) {
+        m_pxImage->AdjustSaturate(page.SaturateValue());
+        LOGD("Side: %d, page: %d, Saturate: %d", page.Side(), page.CurrentPage(),
+             page.SaturateValue());
     }
 }
 
@@ -51,16 +51,16 @@ void Render::FormatInputSize() {
 }
 
 void Render::OrientPage() {
-    const JobInfo& job = m_jobInfo;
-    const Orientation how{RowOrder::TopFirst, PageRows(job.Model()), job.NeedRotate()};
+    const PageContext& page = m_context;
+    const Orientation how{RowOrder::TopFirst, PageRows(page.Job().Model()), page.NeedRotate()};
     Orient(
         *m_pxImage, how, [this](xImage&) { FormatInputSize(); },
-        [&job](OrientStep step, const xImage& image) {
+        [&page](OrientStep step, const xImage& image) {
             if (step == OrientStep::QuarterTurn) {
                 LOGD("Image width(%d) > height(%d), need to rotate",
                      static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()));
             } else if (step == OrientStep::HalfTurn) {
-                LOGD("Side: %d, page: %d, Rotate 180 degree", job.Side(), job.CurrentPage());
+                LOGD("Side: %d, page: %d, Rotate 180 degree", page.Side(), page.CurrentPage());
             }
         });
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "Image/ximage.h"
-#include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 
 class Render {
 public:
-    explicit Render(const JobInfo& info);
+    explicit Render(const PageContext& context);
     virtual ~Render() = default;
     Render(const Render&) = delete;
     Render& operator=(const Render&) = delete;
@@ -15,7 +15,7 @@ public:
     virtual void RenderPage(xImage* image);
 
 protected:
-    JobInfo m_jobInfo;
+    const PageContext m_context;
     xImage* m_pxImage = nullptr;
     int m_stdWidth = 0;
     int m_stdHeight = 0;

@@ -5,6 +5,6 @@
 
 class RenderHydra : public RenderLyra {
 public:
-    explicit RenderHydra(const JobInfo& info) : RenderLyra(info) {}
+    explicit RenderHydra(const PageContext& context) : RenderLyra(context) {}
     void RenderPage(xImage* image) override;
 };

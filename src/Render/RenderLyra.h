@@ -5,6 +5,6 @@
 
 class RenderLyra : public Render {
 public:
-    explicit RenderLyra(const JobInfo& info) : Render(info) {}
+    explicit RenderLyra(const PageContext& context) : Render(context) {}
     void RenderPage(xImage* image) override;
 };

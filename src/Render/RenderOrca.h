@@ -5,6 +5,6 @@
 
 class RenderOrca : public Render {
 public:
-    explicit RenderOrca(const JobInfo& info) : Render(info) {}
+    explicit RenderOrca(const PageContext& context) : Render(context) {}
     void RenderPage(xImage* image) override;
 };

@@ -5,6 +5,6 @@
 
 class RenderVela : public Render {
 public:
-    explicit RenderVela(const JobInfo& info) : Render(info) {}
+    explicit RenderVela(const PageContext& context) : Render(context) {}
     void RenderPage(xImage* image) override;
 };

@@ -17,8 +17,9 @@ bool HoldsContent(const xImage& page) {
     return false;
 }
 
-SideArea CheckSideArea(const JobInfo& info, bool pageHadContent, bool colourInk) {
-    const bool front = info.Side() == 0;
+SideArea CheckSideArea(const PageContext& context, bool pageHadContent, bool colourInk) {
+    const JobInfo& info = context.Job();
+    const bool front = context.Side() == 0;
     // 0 both areas, 1 colour only, 2 rewritable only.
     const int area = front ? info.HydraPrintArea() : info.HydraPrintAreaB();
     const bool colour = area == 0 || area == 1;
@@ -31,7 +32,7 @@ SideArea CheckSideArea(const JobInfo& info, bool pageHadContent, bool colourInk)
     if (!result.blankedBySettings)
         return result;
     const std::string side = front ? "Front" : "Back";
-    const std::string name = RbnRW::GetEraseMask(info.RWErasing());
+    const std::string name = RbnRW::GetEraseMask(context.RWErasing());
     // A mask that does not load counts as covering the whole card. Only looked up: opening
     // a special file could block.
     struct stat st {};

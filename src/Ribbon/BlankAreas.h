@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Image/ximage.h"
-#include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 
 // True when an 8- or 24-bit page holds a pixel other than white.
 bool HoldsContent(const xImage& page);
@@ -16,7 +16,7 @@ struct SideArea {
 
 // The current side, whose page held content before its erase mask cut the colour area and
 // whose colour handler then has ink (`colourInk`) or not. Warns when the settings blank it.
-SideArea CheckSideArea(const JobInfo& info, bool pageHadContent, bool colourInk);
+SideArea CheckSideArea(const PageContext& context, bool pageHadContent, bool colourInk);
 
 // After the card's last side: warns when no side prints anything because of its settings.
 void CheckCardArea(const JobInfo& info, const SideArea& front, const SideArea* back);

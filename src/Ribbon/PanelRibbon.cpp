@@ -19,7 +19,7 @@ struct HalfBand {
 // The band of rows holding a pixel other than pure white. A white page has first past last;
 // its wrapped count is then limited like a tall band's.
 HalfBand HalfColourBand(const xImage& page) {
-    const tagXRECT valid = page.GetValidRect(false);
+    const PixelBounds valid = page.GetContentBounds(false);
     const unsigned half = page.GetHeight() >> 1;
     unsigned rows = static_cast<unsigned>(valid.bottom - valid.top + 1);
     if (rows >= half) {
@@ -30,7 +30,7 @@ HalfBand HalfColourBand(const xImage& page) {
 
 // Tells the job how many rows of the page that hold colour lie outside the `rows` rows from
 // stored row `first` that the half panel prints.
-void NoticeRowsLeftOut(const JobInfo& info, const xImage& page, int first, int rows) {
+void NoticeRowsLeftOut(const PageContext& context, const xImage& page, int first, int rows) {
     const size_t bytes = static_cast<size_t>(page.GetWidth()) * page.GetBpp() / 8;
     int leftOut = 0;
     for (int r = 0; r < static_cast<int>(page.GetHeight()); ++r) {
@@ -43,10 +43,11 @@ void NoticeRowsLeftOut(const JobInfo& info, const xImage& page, int first, int r
     if (leftOut == 0) {
         return;
     }
-    info.Notices().Warning(std::string(info.Side() == 0 ? "Front" : "Back") +
-                           ": the half-panel ribbon prints colour on " + std::to_string(rows) +
-                           " of the " + std::to_string(page.GetHeight()) + " rows of the card; " +
-                           std::to_string(leftOut) + " more rows that hold colour are left out");
+    context.Job().Notices().Warning(
+        std::string(context.Side() == 0 ? "Front" : "Back") +
+        ": the half-panel ribbon prints colour on " + std::to_string(rows) + " of the " +
+        std::to_string(page.GetHeight()) + " rows of the card; " + std::to_string(leftOut) +
+        " more rows that hold colour are left out");
 }
 
 // Creates `bitmap` at the panel's size, every byte at the panel's level.
@@ -73,12 +74,13 @@ void LogIfAny(const char* text) {
 
 }  // namespace
 
-PanelRibbon::PanelRibbon(JobInfo const& info, std::unique_ptr<xImage> page, RibbonRow const& row)
-    : RbnType(info, std::move(page)),
+PanelRibbon::PanelRibbon(const PageContext& context, std::unique_ptr<xImage> page,
+                         RibbonRow const& row)
+    : RbnType(context, std::move(page)),
       m_row(row),
       m_panelCount(PanelCount(row)),
       m_panels(std::make_unique<xImage[]>(m_panelCount)) {
-    if (m_row.marksSplit && m_jobInfo.IsNeedSplit()) {
+    if (m_row.marksSplit && Job().IsNeedSplit()) {
         m_printType = PRINT_TYPE_SPLIT;
     }
 }
@@ -94,11 +96,11 @@ bool PanelRibbon::CreatePage() {
         case PageRule::kSplitBlackBack:
             break;
     }
-    if (m_jobInfo.IsMonoPrint()) {
+    if (Job().IsMonoPrint()) {
         return CreateMonoPage();
     }
-    if (m_jobInfo.IsDuplex() && m_jobInfo.IsNeedSplit()) {
-        if (m_jobInfo.IsEvenPage()) {
+    if (Job().IsDuplex() && Job().IsNeedSplit()) {
+        if (m_context.IsEvenPage()) {
             return CreateMonoPage();
         }
         if (m_row.page == PageRule::kSplitColourFrontBlackBack) {
@@ -121,7 +123,7 @@ bool PanelRibbon::CombiMask(xImage*) {
 }
 
 bool PanelRibbon::SendOnePage() {
-    return Send(m_jobInfo.IsMonoPrint() ? m_row.orders.mono : m_row.orders.normal);
+    return Send(Job().IsMonoPrint() ? m_row.orders.mono : m_row.orders.normal);
 }
 
 bool PanelRibbon::SendSplitFirstPart() {
@@ -134,13 +136,13 @@ bool PanelRibbon::SendSplitSecondPart() {
 }
 
 bool PanelRibbon::PrintK() {
-    tagXRECT rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
-                  static_cast<int32_t>(m_imgK.GetHeight())};
+    PrintArea rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
+                   static_cast<int32_t>(m_imgK.GetHeight())};
     if (m_row.band == BandRule::kInkedBlackRows) {
         if (IsWhite(&m_imgK)) {
             return true;
         }
-        const tagXRECT inked = m_imgK.GetValidRect(true);
+        const PixelBounds inked = m_imgK.GetContentBounds(true);
         rect = BandRect(m_imgK, inked.top, inked.bottom - inked.top + 1);
     }
     LOGD("%s", m_row.black.log);
@@ -155,10 +157,9 @@ bool PanelRibbon::PrintYMC() {
     const HalfBand band = HalfColourBand(*m_pxImage);
     const int first =
         m_row.band == BandRule::kHalfColourFirstRows ? band.first : band.last + 1 - band.rows;
-    const tagXRECT rect = BandRect(*m_pxImage, first, band.rows);
-    NoticeRowsLeftOut(m_jobInfo, *m_pxImage, first, band.rows);
-    LOGD("Rect left:%d, right: %d, top: %d, bottom: %d", rect.left, rect.right, rect.top,
-         rect.bottom);
+    const PrintArea rect = BandRect(*m_pxImage, first, band.rows);
+    NoticeRowsLeftOut(m_context, *m_pxImage, first, band.rows);
+    LOGD("Rect left:%d, right: %d, top: %d, bottom: %d", rect.x, rect.width, rect.y, rect.rows);
     return RbnType::PrintYMC(rect);
 }
 
@@ -201,13 +202,13 @@ bool PanelRibbon::PrintSpecial(char letter) {
     }
     // Sent whole, without an area command; an unbuilt bitmap fails.
     return m_pCmdHandler->wrColor(panel.name, static_cast<unsigned short>(panel.width),
-                                  static_cast<unsigned short>(panel.height), 0, m_jobInfo.Ribbon(),
+                                  static_cast<unsigned short>(panel.height), 0, Job().Ribbon(),
                                   bitmap.GetBits(), bitmap.GetDataSize(),
                                   static_cast<print_type_e>(m_printType));
 }
 
 std::string PanelRibbon::MaskPath(SpecialPanel const& panel) const {
-    return m_jobInfo.ConfigFolder() + panel.masks[m_jobInfo.Side()];
+    return Job().ConfigFolder() + panel.masks[m_context.Side()];
 }
 
 bool PanelRibbon::LoadPanelMask(SpecialPanel const& panel, xImage& mask) {

@@ -9,7 +9,7 @@
 
 class PanelRibbon : public RbnType {
 public:
-    PanelRibbon(JobInfo const& info, std::unique_ptr<xImage> page, RibbonRow const& row);
+    PanelRibbon(const PageContext& context, std::unique_ptr<xImage> page, RibbonRow const& row);
 
     const RibbonRow& Row() const { return m_row; }
 

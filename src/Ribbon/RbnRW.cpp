@@ -15,11 +15,12 @@ const char* const kEraseMasks[] = {
 
 }  // namespace
 
-RbnRW::RbnRW(JobInfo const& info, std::unique_ptr<xImage> page)
-    : RbnType(info, std::move(page)), m_width(static_cast<int>(info.Model().rewritableWidth)) {}
+RbnRW::RbnRW(const PageContext& context, std::unique_ptr<xImage> page)
+    : RbnType(context, std::move(page)),
+      m_width(static_cast<int>(context.Job().Model().rewritableWidth)) {}
 
 bool RbnRW::CreatePage() {
-    const int halftone = m_jobInfo.Halftone();
+    const int halftone = Job().Halftone();
     m_pxImage->Resample(static_cast<unsigned>(m_width), kHeight, IM_LANCZOS);
     // Negated, bit 1 marks the pixels to print.
     m_pxImage->Invert();
@@ -43,7 +44,7 @@ bool RbnRW::PrintErase() {
 }
 
 bool RbnRW::CreateEraseMask() {
-    const std::string path = m_jobInfo.ConfigFolder() + GetEraseMask(m_jobInfo.RWErasing());
+    const std::string path = Job().ConfigFolder() + GetEraseMask(m_context.RWErasing());
     LOGD("EraseMask is %s", path.c_str());
     return FormatEraseMask(path) && PackBitmaps();
 }
@@ -64,11 +65,11 @@ bool RbnRW::FormatEraseMask(const std::string& path) {
         }
         std::fill_n(m_imgErase.GetBits(), m_imgErase.GetDataSize(), 0xFF);
     }
-    Orient(m_imgErase, {RowOrder::BottomFirst, m_jobInfo.Model().rewritableRows, false, true},
+    Orient(m_imgErase, {RowOrder::BottomFirst, Job().Model().rewritableRows, false, true},
            [&](xImage& mask) { mask.Resample(width, kHeight, IM_BOX); });
     // Only a one-bit mask of the bitmap's size is sent as it is: anything else, an exact-size
     // grey mask included, is brought to one bit, or the erase data would not be one bitmap.
-    return m_imgErase.Thresdhold(kMaskThreshold);
+    return m_imgErase.Threshold(kMaskThreshold);
 }
 
 bool RbnRW::PackBitmaps() {

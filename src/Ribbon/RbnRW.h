@@ -12,7 +12,7 @@ class RbnRW : public RbnType {
 public:
     static constexpr unsigned kHeight = 1016;
 
-    RbnRW(JobInfo const& info, std::unique_ptr<xImage> page);
+    RbnRW(const PageContext& context, std::unique_ptr<xImage> page);
 
     // Scales the page to the bitmap size, negates and dithers it, then builds the erase mask
     // and packs both bitmaps.

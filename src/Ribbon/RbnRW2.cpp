@@ -19,14 +19,14 @@ bool RbnRW2::PrintErase() {
 }
 
 bool RbnRW2::CreateEraseMask() {
-    const std::string path = m_jobInfo.ConfigFolder() + GetEraseMask(m_jobInfo.RWErasing());
+    const std::string path = Job().ConfigFolder() + GetEraseMask(m_context.RWErasing());
     LOGD("EraseMask is %s", path.c_str());
     LoadAndFormatMask(path, &m_imgErase, static_cast<unsigned>(m_width), kHeight,
-                      m_jobInfo.HydraHorOffsetOfErasable(), m_jobInfo.HydraVerOffsetOfErasable(),
-                      m_jobInfo.Model().rewritableRows);
+                      m_context.HydraHorOffsetOfErasable(), m_context.HydraVerOffsetOfErasable(),
+                      Job().Model().rewritableRows);
     const unsigned char white = m_imgErase.GetColorType() == 1 ? 255 : 0;
-    m_imgErase.EnlargeWhite(m_jobInfo.HydraMarginOfErasable(), white);
-    m_imgErase.Thresdhold(kMaskThreshold);
+    m_imgErase.EnlargeWhite(m_context.HydraMarginOfErasable(), white);
+    m_imgErase.Threshold(kMaskThreshold);
     return PackBitmaps();
 }
 

@@ -37,15 +37,15 @@ struct Area {
     unsigned short x, y, width, height;
 };
 
-Area AreaOf(tagXRECT const& rect) {
-    return {static_cast<unsigned short>(rect.left), static_cast<unsigned short>(rect.top),
-            static_cast<unsigned short>(rect.right), static_cast<unsigned short>(rect.bottom)};
+Area AreaOf(PrintArea const& rect) {
+    return {static_cast<unsigned short>(rect.x), static_cast<unsigned short>(rect.y),
+            static_cast<unsigned short>(rect.width), static_cast<unsigned short>(rect.rows)};
 }
 
 }  // namespace
 
-RbnType::RbnType(JobInfo const& info, std::unique_ptr<xImage> page)
-    : m_pxImage(std::move(page)), m_jobInfo(info), m_pCmdHandler(nullptr), m_printType(0) {}
+RbnType::RbnType(const PageContext& context, std::unique_ptr<xImage> page)
+    : m_pxImage(std::move(page)), m_context(context), m_pCmdHandler(nullptr), m_printType(0) {}
 
 RbnType::~RbnType() {
     LOGD("Delete xImage instance in ribbon type.");
@@ -71,14 +71,14 @@ bool RbnType::CreateMonoPage() {
     if (m_pxImage == nullptr) {
         return false;
     }
-    m_pxImage->Resample(m_jobInfo.OutputMonoWidth(), m_jobInfo.OutputMonoHeight(), IM_LANCZOS);
+    m_pxImage->Resample(Job().OutputMonoWidth(), Job().OutputMonoHeight(), IM_LANCZOS);
     // Near-blacks the job counts as black print solid, not as a dither of dark grey.
-    if (m_jobInfo.BlackExtraction() != BLACK_EXTRACTION_EXACT) {
-        m_pxImage->BlackenNearBlack(ToleranceFor(m_jobInfo.BlackExtraction()));
+    if (Job().BlackExtraction() != BLACK_EXTRACTION_EXACT) {
+        m_pxImage->BlackenNearBlack(ToleranceFor(Job().BlackExtraction()));
     }
-    switch (m_jobInfo.Halftone()) {
+    switch (Job().Halftone()) {
         case 1:
-            m_pxImage->OrderDitherByte(DitherModeFor(m_jobInfo.DpiModeMono()));
+            m_pxImage->OrderDitherByte(DitherModeFor(Job().DpiModeMono()));
             break;
         case 2:
             m_pxImage->Dither(2);
@@ -89,27 +89,27 @@ bool RbnType::CreateMonoPage() {
             m_pxImage->ToGray();
             break;
     }
-    return ExtractK(m_jobInfo.KValidMaskPath().c_str());
+    return ExtractK(m_context.KValidMaskPath().c_str());
 }
 
 bool RbnType::PrintK() {
-    tagXRECT rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
-                  static_cast<int32_t>(m_imgK.GetHeight())};
+    PrintArea rect{0, 0, static_cast<int32_t>(m_imgK.GetWidth()),
+                   static_cast<int32_t>(m_imgK.GetHeight())};
     return PrintK(rect);
 }
 
-bool RbnType::PrintK(tagXRECT const& rect) {
+bool RbnType::PrintK(PrintArea const& rect) {
     LOGD("Method PrintK in");
     return SendKBand("Black", rect);
 }
 
 bool RbnType::PrintYMC() {
-    tagXRECT rect{0, 0, static_cast<int32_t>(m_pxImage->GetWidth()),
-                  static_cast<int32_t>(m_pxImage->GetHeight())};
+    PrintArea rect{0, 0, static_cast<int32_t>(m_pxImage->GetWidth()),
+                   static_cast<int32_t>(m_pxImage->GetHeight())};
     return PrintYMC(rect);
 }
 
-bool RbnType::PrintYMC(tagXRECT const& rect) {
+bool RbnType::PrintYMC(PrintArea const& rect) {
     const struct {
         const char* name;
         const xImage& plane;
@@ -130,8 +130,8 @@ bool RbnType::PrintYMC(tagXRECT const& rect) {
         }
     }
     const Area area = AreaOf(rect);
-    if (!IsRetransferModel() && !m_pCmdHandler->wrSetYMC(area.x, area.y, area.width, area.height,
-                                                         m_jobInfo.DpiModeColor())) {
+    if (!IsRetransferModel() &&
+        !m_pCmdHandler->wrSetYMC(area.x, area.y, area.width, area.height, Job().DpiModeColor())) {
         return false;
     }
     for (const auto& panel : panels) {
@@ -147,14 +147,14 @@ bool RbnType::ExtractK(const char* maskPath) {
     if (m_pxImage == nullptr) {
         return false;
     }
-    const black_tolerance_t tolerance = ToleranceFor(m_jobInfo.BlackExtraction());
+    const black_tolerance_t tolerance = ToleranceFor(Job().BlackExtraction());
     xImage mask;
     if (!mask.Load(maskPath, CXIMAGE_FORMAT_BMP)) {
         LOGD("Load kValid bitmap failed");
         return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
     }
     // The page was turned by the renderer; its black area must turn with it.
-    FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(), m_jobInfo.NeedRotate());
+    FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(), m_context.NeedRotate());
     return m_pxImage->ExtractBlack(&mask, &m_imgK, tolerance);
 }
 
@@ -166,7 +166,7 @@ bool RbnType::ExtractYMC() {
     return m_pxImage->ExtractYMC(&m_imgY, &m_imgM, &m_imgC);
 }
 
-bool RbnType::SideVaild() {
+bool RbnType::HasInk() {
     return !IsWhite(&m_imgY) || !IsWhite(&m_imgM) || !IsWhite(&m_imgC) || !IsWhite(&m_imgK);
 }
 
@@ -180,26 +180,21 @@ bool RbnType::IsWhite(xImage* plane) {
     return bits[0] == 0 && memcmp(bits, bits + 1, size - 1) == 0;
 }
 
-void RbnType::SetJobInfo(JobInfo const& info) {
-    m_jobInfo = info;
-}
-
 bool RbnType::YMCToOutputSize() {
     LOGD("Method YMCToOutputSize in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (m_pxImage == nullptr) {
         return false;
     }
-    return m_pxImage->Resample(m_jobInfo.OutputColorWidth(), m_jobInfo.OutputColorHeight(),
-                               IM_LANCZOS);
+    return m_pxImage->Resample(Job().OutputColorWidth(), Job().OutputColorHeight(), IM_LANCZOS);
 }
 
 bool RbnType::KToOutputSize() {
     LOGD("Method KToOutputSize in");
-    const unsigned width = m_jobInfo.OutputMonoWidth();
-    const unsigned height = m_jobInfo.OutputMonoHeight();
+    const unsigned width = Job().OutputMonoWidth();
+    const unsigned height = Job().OutputMonoHeight();
     if (m_imgK.GetWidth() > width || m_imgK.GetHeight() > height) {
         m_imgK.Resample(width, height, IM_LANCZOS);
-        return m_imgK.Thresdhold8Bits(kKRethreshold);
+        return m_imgK.Threshold8Bits(kKRethreshold);
     }
     return m_imgK.Resample(width, height, IM_BOX);
 }
@@ -221,10 +216,10 @@ bool RbnType::ColorTransform() {
     if (m_pxImage == nullptr) {
         return false;
     }
-    if (!m_jobInfo.UsedCMS()) {
+    if (!Job().UsedCMS()) {
         return true;
     }
-    const std::string folder = m_jobInfo.ConfigFolder();
+    const std::string folder = Job().ConfigFolder();
     const std::string pathIn = folder + "sRGB.icc";
     const std::string pathOut = folder + "cms.icc";
     LOGD("Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
@@ -243,23 +238,23 @@ void RbnType::SetFailureReason(const std::string& reason) {
 }
 
 bool RbnType::IsRetransferModel() const {
-    return !m_jobInfo.Model().areaCommands;
+    return !Job().Model().areaCommands;
 }
 
 bool RbnType::TakesOverlayArea() const {
-    return m_jobInfo.Model().overlayPanel;
+    return Job().Model().overlayPanel;
 }
 
-tagXRECT RbnType::BandRect(const xImage& plane, int first, int rows) const {
+PrintArea RbnType::BandRect(const xImage& plane, int first, int rows) const {
     const int height = static_cast<int>(plane.GetHeight());
     const int top = IsRetransferModel() ? first : height - (first + rows);
-    return tagXRECT{0, top, static_cast<int32_t>(plane.GetWidth()), rows};
+    return PrintArea{0, top, static_cast<int32_t>(plane.GetWidth()), rows};
 }
 
-bool RbnType::BandStart(const xImage& plane, tagXRECT const& rect, int& first) const {
+bool RbnType::BandStart(const xImage& plane, PrintArea const& rect, int& first) const {
     const int64_t height = plane.GetHeight();
-    const int64_t rows = rect.bottom;
-    const int64_t start = IsRetransferModel() ? rect.top : height - (int64_t{rect.top} + rows);
+    const int64_t rows = rect.rows;
+    const int64_t start = IsRetransferModel() ? rect.y : height - (int64_t{rect.y} + rows);
     if (start < 0 || rows < 0 || start + rows > height) {
         LOGE("Band outside its plane: first row %lld, rows %lld, height %lld",
              static_cast<long long>(start), static_cast<long long>(rows),
@@ -270,19 +265,19 @@ bool RbnType::BandStart(const xImage& plane, tagXRECT const& rect, int& first) c
     return true;
 }
 
-bool RbnType::SendBand(const char* name, const xImage& plane, tagXRECT const& rect) {
+bool RbnType::SendBand(const char* name, const xImage& plane, PrintArea const& rect) {
     int first = 0;
     if (!BandStart(plane, rect, first)) {
         return false;
     }
-    const unsigned long size = static_cast<unsigned long>(rect.bottom) * plane.GetPitch();
+    const unsigned long size = static_cast<unsigned long>(rect.rows) * plane.GetPitch();
     const Area area = AreaOf(rect);
-    return m_pCmdHandler->wrColor(name, area.width, area.height, area.y, m_jobInfo.Ribbon(),
+    return m_pCmdHandler->wrColor(name, area.width, area.height, area.y, Job().Ribbon(),
                                   plane.GetScanLine(first), size,
                                   static_cast<print_type_e>(m_printType));
 }
 
-bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
+bool RbnType::SendKBand(const char* name, PrintArea const& rect) {
     int first = 0;
     if (IsWhite(&m_imgK)) {
         return true;
@@ -293,7 +288,7 @@ bool RbnType::SendKBand(const char* name, tagXRECT const& rect) {
     }
     const Area area = AreaOf(rect);
     if (!IsRetransferModel() &&
-        !m_pCmdHandler->wrSetK(area.x, area.y, area.width, area.height, m_jobInfo.DpiModeMono())) {
+        !m_pCmdHandler->wrSetK(area.x, area.y, area.width, area.height, Job().DpiModeMono())) {
         return false;
     }
     return SendBand(name, m_imgK, rect);
@@ -308,7 +303,7 @@ bool RbnType::BuildColorPlanes() {
 }
 
 bool RbnType::BuildColorAndBlackPlanes() {
-    if (!ExtractK(m_jobInfo.KValidMaskPath().c_str()) || !YMCToOutputSize()) {
+    if (!ExtractK(m_context.KValidMaskPath().c_str()) || !YMCToOutputSize()) {
         return false;
     }
     KToOutputSize();
@@ -317,7 +312,7 @@ bool RbnType::BuildColorAndBlackPlanes() {
 }
 
 void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {
-    Orient(mask, {RowOrder::BottomFirst, m_jobInfo.Model().colourRows, halfTurn}, [&](xImage& m) {
+    Orient(mask, {RowOrder::BottomFirst, Job().Model().colourRows, halfTurn}, [&](xImage& m) {
         m.Resample(width, height, IM_BOX);
         if (m.GetBpp() != 8) {
             m.ToGray();

@@ -1,22 +1,30 @@
 // Ribbon handler base: owns one rendered card side and turns it into the ribbon's panels.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "Command/CmdTypes.h"
 #include "Image/ximage.h"
-#include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 
 class CmdHandler;
 
-// Print areas passed to the send operations are {left = 0, top = band position,
-// right = band width, bottom = band rows}. On 240/241 the band position is the band's first
-// stored row and no area command is sent; elsewhere it counts from the other end of the
-// plane and the band starts at stored row height - (top + bottom).
+// A print area as the send operations take it: {x = 0, y = band position, width = band
+// width, rows}. On 240/241 the band position is the band's first stored row and no area
+// command is sent; elsewhere it counts from the other end of the plane and the band starts at
+// stored row height - (y + rows).
+struct PrintArea {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t rows;
+};
+
 class RbnType {
 public:
-    RbnType(JobInfo const& info, std::unique_ptr<xImage> page);
+    RbnType(const PageContext& context, std::unique_ptr<xImage> page);
     virtual ~RbnType();
     RbnType(const RbnType&) = delete;
     RbnType& operator=(const RbnType&) = delete;
@@ -32,20 +40,19 @@ public:
     virtual bool CreateMonoPage();
     // "Black" over the whole K plane.
     virtual bool PrintK();
-    virtual bool PrintK(tagXRECT const& rect);
+    virtual bool PrintK(PrintArea const& rect);
     // "Yellow", "Magenta", "Cyan" over the whole page.
     virtual bool PrintYMC();
-    virtual bool PrintYMC(tagXRECT const& rect);
+    virtual bool PrintYMC(PrintArea const& rect);
 
     // Moves the page's pure-black pixels to K, only where the mask at `maskPath` is black
     // (everywhere when it does not load).
     bool ExtractK(const char* maskPath);
     bool ExtractYMC();
     // True when one of the Y, M, C, K planes carries ink.
-    bool SideVaild();
+    bool HasInk();
     // True for a null plane, an empty one, or one whose bytes (row filler included) are all 0.
     static bool IsWhite(xImage* plane);
-    void SetJobInfo(JobInfo const& info);
     bool YMCToOutputSize();
     bool KToOutputSize();
     // Loads a special-panel mask and brings it to the page's size, grey and row order; why it
@@ -58,6 +65,7 @@ public:
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
     void SetCmdHandler(CmdHandler* handler);
+    const PageContext& Context() const { return m_context; }
     // Why this side cannot be printed, found while it was built; empty when it can. The
     // sequencers check it before the card is fed.
     const std::string& FailureReason() const { return m_failure; }
@@ -72,30 +80,33 @@ protected:
     bool TakesOverlayArea() const;
     // The print area of `rows` stored rows of `plane` from stored row `first`, across its full
     // width, placed by the band rule above.
-    tagXRECT BandRect(const xImage& plane, int first, int rows) const;
+    PrintArea BandRect(const xImage& plane, int first, int rows) const;
     // Sends the rows of `rect`'s band of `plane` as the panel `name` (no area command).
     // False when the band does not lie inside the plane.
-    bool SendBand(const char* name, const xImage& plane, tagXRECT const& rect);
+    bool SendBand(const char* name, const xImage& plane, PrintArea const& rect);
     // The black-panel steps: nothing for a white K plane, else the K area command (not on
     // 240/241) and the band of m_imgK as the panel `name`.
-    bool SendKBand(const char* name, tagXRECT const& rect);
+    bool SendKBand(const char* name, PrintArea const& rect);
     // Page scaled to the colour output size, colour-managed, cut into Y, M, C; no K.
     bool BuildColorPlanes();
     // K taken from the page as rendered, then as BuildColorPlanes(), K scaled to mono size.
     bool BuildColorAndBlackPlanes();
+
+    const JobInfo& Job() const { return m_context.Job(); }
 
     std::unique_ptr<xImage> m_pxImage;
     xImage m_imgY;
     xImage m_imgM;
     xImage m_imgC;
     xImage m_imgK;
-    JobInfo m_jobInfo;
+    // The side's own page: the front's handler keeps it while the back page is built.
+    const PageContext m_context;
     CmdHandler* m_pCmdHandler;
     int m_printType;
 
 private:
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
-    bool BandStart(const xImage& plane, tagXRECT const& rect, int& first) const;
+    bool BandStart(const xImage& plane, PrintArea const& rect, int& first) const;
     // Turns upright, scales to `width` x `height`, greys, turns half round when asked and
     // puts a loaded mask in the colour panels' row order.
     void FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn = false) const;

@@ -382,7 +382,7 @@ TEST(Dither, LogsTheResultSizeAndLeavesOtherModesAndBitmapsAlone) {
     EXPECT_TRUE(empty.IsEmpty());
 }
 
-TEST(Thresdhold8Bits, AboveTheLevelIsWhiteAndPaddingIsKept) {
+TEST(Threshold8Bits, AboveTheLevelIsWhiteAndPaddingIsKept) {
     xImage img;
     img.Create(3, 1, 8);
     uint8_t* row = img.GetScanLine(0);
@@ -390,7 +390,7 @@ TEST(Thresdhold8Bits, AboveTheLevelIsWhiteAndPaddingIsKept) {
     row[1] = 56;
     row[2] = 255;
     row[3] = 7;  // padding
-    ASSERT_TRUE(img.Thresdhold8Bits(55));
+    ASSERT_TRUE(img.Threshold8Bits(55));
     EXPECT_EQ(row[0], 0);
     EXPECT_EQ(row[1], 255);
     EXPECT_EQ(row[2], 255);
@@ -402,23 +402,23 @@ TEST(Thresdhold8Bits, AboveTheLevelIsWhiteAndPaddingIsKept) {
     page.GetScanLine(0)[0] = 255;
     page.GetScanLine(0)[3] = 255;
     page.GetScanLine(0)[4] = 255;
-    ASSERT_TRUE(page.Thresdhold8Bits(29));
+    ASSERT_TRUE(page.Threshold8Bits(29));
     EXPECT_EQ(page.GetBpp(), 8);
     EXPECT_EQ(page.GetScanLine(0)[0], 0);    // 29 is not above 29
     EXPECT_EQ(page.GetScanLine(0)[1], 255);  // blue and green: 178
 
     xImage empty;
-    EXPECT_TRUE(empty.Thresdhold8Bits(55));
+    EXPECT_TRUE(empty.Threshold8Bits(55));
 }
 
-TEST(Thresdhold, MaskBecomesBitsWithTheLeftmostPixelInTheTopBit) {
+TEST(Threshold, MaskBecomesBitsWithTheLeftmostPixelInTheTopBit) {
     xImage mask;
     mask.Create(10, 2, 8);
     mask.GetScanLine(0)[0] = 255;
     mask.GetScanLine(0)[9] = 255;
     mask.GetScanLine(1)[3] = 56;
     mask.GetScanLine(1)[4] = 55;
-    ASSERT_TRUE(mask.Thresdhold(55));
+    ASSERT_TRUE(mask.Threshold(55));
     ExpectBlackWhitePalette(mask);
     EXPECT_EQ(mask.GetPitch(), 4u);
     EXPECT_EQ(mask.GetScanLine(0)[0], 0x80);
@@ -428,10 +428,10 @@ TEST(Thresdhold, MaskBecomesBitsWithTheLeftmostPixelInTheTopBit) {
 
     // A bitmap is left as it is; an empty image is refused.
     mask.GetScanLine(0)[0] = 0x01;
-    EXPECT_TRUE(mask.Thresdhold(200));
+    EXPECT_TRUE(mask.Threshold(200));
     EXPECT_EQ(mask.GetScanLine(0)[0], 0x01);
     xImage empty;
-    EXPECT_FALSE(empty.Thresdhold(55));
+    EXPECT_FALSE(empty.Threshold(55));
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST(ExtractBlackThenYMC, NeverInksOnePixelTwice) {
     }
 }
 
-TEST(GetValidRect, BoundingBoxOfWhatDiffersFromTheBackground) {
+TEST(GetContentBounds, BoundingBoxOfWhatDiffersFromTheBackground) {
     xImage kPlane, whitePage, colour, bitmap, empty;
     Fill(kPlane, 20, 15, 8, 0);
     for (unsigned x = 5; x <= 7; ++x)
@@ -236,7 +236,7 @@ TEST(GetValidRect, BoundingBoxOfWhatDiffersFromTheBackground) {
         const char* why;
         const xImage* img;
         bool blackBackground;
-        tagXRECT expected;
+        PixelBounds expected;
     } cases[] = {
         {"ink in one row", &kPlane, true, {5, 10, 7, 10}},
         {"nothing differs: start values", &whitePage, false, {19, 14, 0, 0}},
@@ -246,7 +246,7 @@ TEST(GetValidRect, BoundingBoxOfWhatDiffersFromTheBackground) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        tagXRECT r = c.img->GetValidRect(c.blackBackground);
+        PixelBounds r = c.img->GetContentBounds(c.blackBackground);
         EXPECT_EQ(r.left, c.expected.left);
         EXPECT_EQ(r.top, c.expected.top);
         EXPECT_EQ(r.right, c.expected.right);
@@ -256,7 +256,7 @@ TEST(GetValidRect, BoundingBoxOfWhatDiffersFromTheBackground) {
     xImage padded;
     Fill(padded, 5, 1, 24, 0xFF);
     padded.GetScanLine(0)[15] = 0;
-    EXPECT_EQ(padded.GetValidRect(false).right, 0);
+    EXPECT_EQ(padded.GetContentBounds(false).right, 0);
 }
 
 TEST(CombiMask, FillsWhereTheMaskIsNotValid) {

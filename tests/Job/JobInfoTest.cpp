@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 #include "Job/PpdOptions.h"
 #include "support/LogCapture.h"
 #include "support/PpdWriter.h"
@@ -67,8 +68,9 @@ TEST(JobInfo, PpdWithoutOptionsGivesTheDefaults) {
         SCOPED_TRACE(model);
         Decoded d = Decode(model, {});
         const JobInfo& j = d.info;
+        const PageContext p(j, 1);
         EXPECT_TRUE(j.IsSimplex());
-        EXPECT_FALSE(j.NeedRotate());
+        EXPECT_FALSE(p.NeedRotate());
         EXPECT_EQ(j.Ribbon(), RBN_YMCKO);
         EXPECT_FALSE(j.IsNeedSplit());
         EXPECT_EQ(j.TwiceTransfer(), 0);
@@ -82,17 +84,17 @@ TEST(JobInfo, PpdWithoutOptionsGivesTheDefaults) {
         EXPECT_EQ(j.RWSpeed(), 10);
         EXPECT_EQ(j.RWEraseTemp(), 10);
         EXPECT_EQ(j.Halftone(), 0);
-        EXPECT_EQ(j.RWErasing(), RW_ERASING_BLACK);
+        EXPECT_EQ(p.RWErasing(), RW_ERASING_BLACK);
         EXPECT_EQ(j.HydraPrintArea(), 0);
         EXPECT_EQ(j.HydraPrintAreaB(), 0);
-        EXPECT_EQ(j.HydraMarginOfNonErasable(), 2);
-        EXPECT_EQ(j.HydraMarginOfErasable(), 2);
-        EXPECT_EQ(j.HydraHorOffsetOfErasable(), 0);
-        EXPECT_EQ(j.HydraVerOffsetOfErasable(), 0);
-        EXPECT_EQ(j.BrightnessValue(), 0);
-        EXPECT_EQ(j.ContrastValue(), 0);
-        EXPECT_EQ(j.SaturateValue(), 0);
-        EXPECT_FALSE(j.NeedSetBrightness() || j.NeedSetContrast() || j.NeedSetSaturate());
+        EXPECT_EQ(p.HydraMarginOfNonErasable(), 2);
+        EXPECT_EQ(p.HydraMarginOfErasable(), 2);
+        EXPECT_EQ(p.HydraHorOffsetOfErasable(), 0);
+        EXPECT_EQ(p.HydraVerOffsetOfErasable(), 0);
+        EXPECT_EQ(p.BrightnessValue(), 0);
+        EXPECT_EQ(p.ContrastValue(), 0);
+        EXPECT_EQ(p.SaturateValue(), 0);
+        EXPECT_FALSE(p.NeedSetBrightness() || p.NeedSetContrast() || p.NeedSetSaturate());
         // A missing option shows as idx -1.
         EXPECT_TRUE(d.Logged("Duplex idx:-1, duplex:0"));
         EXPECT_TRUE(d.Logged("Job id is:42"));
@@ -102,15 +104,15 @@ TEST(JobInfo, PpdWithoutOptionsGivesTheDefaults) {
 }
 
 TEST(JobInfo, OptionValuesOutsideTheirRangeKeepTheDefault) {
-    using Get = std::function<int(const JobInfo&)>;
-    const Get rotate = [](const JobInfo& j) { return j.NeedRotate() ? 1 : 0; };
-    const Get ribbon = [](const JobInfo& j) { return static_cast<int>(j.Ribbon()); };
-    const Get horOffset = [](const JobInfo& j) { return j.HydraHorOffsetOfErasable(); };
-    const Get brightness = [](const JobInfo& j) { return j.BrightnessValue(); };
-    const Get cms = [](const JobInfo& j) { return j.UsedCMS() ? 1 : 0; };
-    const Get erase = [](const JobInfo& j) { return static_cast<int>(j.RWErasing()); };
-    const Get temp = [](const JobInfo& j) { return j.RWPrtTemp(); };
-    const Get split = [](const JobInfo& j) { return j.IsNeedSplit() ? 1 : 0; };
+    using Get = std::function<int(const PageContext&)>;
+    const Get rotate = [](const PageContext& p) { return p.NeedRotate() ? 1 : 0; };
+    const Get ribbon = [](const PageContext& p) { return static_cast<int>(p.Job().Ribbon()); };
+    const Get horOffset = [](const PageContext& p) { return p.HydraHorOffsetOfErasable(); };
+    const Get brightness = [](const PageContext& p) { return p.BrightnessValue(); };
+    const Get cms = [](const PageContext& p) { return p.Job().UsedCMS() ? 1 : 0; };
+    const Get erase = [](const PageContext& p) { return static_cast<int>(p.RWErasing()); };
+    const Get temp = [](const PageContext& p) { return p.Job().RWPrtTemp(); };
+    const Get split = [](const PageContext& p) { return p.Job().IsNeedSplit() ? 1 : 0; };
     struct Case {
         const char* keyword;
         const char* code;
@@ -143,8 +145,7 @@ TEST(JobInfo, OptionValuesOutsideTheirRangeKeepTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + " = \"" + c.code + "\"");
         Decoded d = Decode(120, {Coded(c.keyword, c.code)});
-        d.info.SetPage(1);
-        EXPECT_EQ(c.get(d.info), c.expected);
+        EXPECT_EQ(c.get(PageContext(d.info, 1)), c.expected);
     }
 }
 
@@ -236,13 +237,14 @@ TEST(JobInfo, StandardInputSizeFollowsThePageHeader) {
         header.cupsHeight = c.height;
         header.HWResolution[0] = c.xDpi;
         header.HWResolution[1] = c.yDpi;
-        j.SetHeader(&header);
-        EXPECT_EQ(j.StdInputWidth(), c.stdW);
-        EXPECT_EQ(j.StdInputHeight(), c.stdH);
+        const PageContext page(j, 1, &header);
+        EXPECT_EQ(page.StdInputWidth(), c.stdW);
+        EXPECT_EQ(page.StdInputHeight(), c.stdH);
     }
     JobInfo noHeader = Decode(120, {}).info;
-    EXPECT_EQ(noHeader.StdInputWidth(), 656u);
-    EXPECT_EQ(noHeader.StdInputHeight(), 1016u);
+    const PageContext page(noHeader, 1);
+    EXPECT_EQ(page.StdInputWidth(), 656u);
+    EXPECT_EQ(page.StdInputHeight(), 1016u);
 }
 
 TEST(JobInfo, DuplexPagesAlternateFrontAndBackOfEachCard) {
@@ -257,15 +259,15 @@ TEST(JobInfo, DuplexPagesAlternateFrontAndBackOfEachCard) {
     ASSERT_TRUE(j.IsDuplex());
     for (int page = 1; page <= 4; ++page) {
         SCOPED_TRACE(page);
-        j.SetPage(page);
+        const PageContext p(j, page);
         bool back = page % 2 == 0;
-        EXPECT_EQ(j.Side(), back ? 1 : 0);
-        EXPECT_EQ(j.IsCardEndPage(), back);
-        EXPECT_EQ(j.BrightnessValue(), back ? -10 : 10);
-        EXPECT_EQ(j.RWErasing(), back ? RW_ERASING_CUSTOM_R : RW_ERASING_WHITE);
-        EXPECT_EQ(j.HydraMarginOfErasable(), back ? 7 : 2);
-        EXPECT_EQ(j.HydraVerOffsetOfErasable(), back ? 10 : 0);
-        EXPECT_EQ(j.KValidMaskPath(), j.ConfigFolder() + (back ? "kValidR.bmp" : "kValid.bmp"));
+        EXPECT_EQ(p.Side(), back ? 1 : 0);
+        EXPECT_EQ(p.IsCardEndPage(), back);
+        EXPECT_EQ(p.BrightnessValue(), back ? -10 : 10);
+        EXPECT_EQ(p.RWErasing(), back ? RW_ERASING_CUSTOM_R : RW_ERASING_WHITE);
+        EXPECT_EQ(p.HydraMarginOfErasable(), back ? 7 : 2);
+        EXPECT_EQ(p.HydraVerOffsetOfErasable(), back ? 10 : 0);
+        EXPECT_EQ(p.KValidMaskPath(), j.ConfigFolder() + (back ? "kValidR.bmp" : "kValid.bmp"));
     }
 }
 
@@ -319,11 +321,11 @@ TEST(JobInfo, RotationSettingPicksTheSidesThatTurn) {
         JobInfo j =
             Decode(120, {Coded("DualSidePrinting", c.duplex), Coded("Rotation", c.rotation)}).info;
         for (int page = 1; page <= 4; ++page) {
-            j.SetPage(page);
-            EXPECT_EQ(j.NeedRotate(), c.rotates[page - 1]) << "page " << page;
+            const PageContext p(j, page);
+            EXPECT_EQ(p.NeedRotate(), c.rotates[page - 1]) << "page " << page;
             if (j.IsSimplex()) {
-                EXPECT_EQ(j.Side(), 0);
-                EXPECT_TRUE(j.IsCardEndPage());
+                EXPECT_EQ(p.Side(), 0);
+                EXPECT_TRUE(p.IsCardEndPage());
             }
         }
     }
@@ -338,9 +340,8 @@ TEST(JobInfo, ConfigFolderPerModel) {
     EXPECT_EQ(Decode(999, {}).info.ConfigFolder(), "");
     for (const auto& f : folders) {
         JobInfo j = Decode(f.first, {}).info;
-        j.SetPage(1);
         EXPECT_EQ(j.ConfigFolder(), std::string(ZAVCP_CONFIG_ROOT) + f.second) << f.first;
-        EXPECT_EQ(j.KValidMaskPath(), j.ConfigFolder() + "kValid.bmp");
+        EXPECT_EQ(PageContext(j, 1).KValidMaskPath(), j.ConfigFolder() + "kValid.bmp");
     }
 }
 
@@ -371,9 +372,11 @@ TEST(JobOptions, CodesWithoutAPpdDecodeAsThePpdsChoices) {
     EXPECT_TRUE(fromCodes.IsDuplex());
     EXPECT_EQ(fromCodes.IsDuplex(), a.IsDuplex());
     EXPECT_EQ(fromCodes.UsedCMS(), a.UsedCMS());
-    EXPECT_EQ(fromCodes.BrightnessValue(), a.BrightnessValue());
+    for (int side : {0, 1}) {
+        EXPECT_EQ(fromCodes.BrightnessValue(side), a.BrightnessValue(side)) << side;
+        EXPECT_EQ(fromCodes.HydraMarginOfErasable(side), a.HydraMarginOfErasable(side)) << side;
+    }
     EXPECT_EQ(fromCodes.DpiModeMono(), a.DpiModeMono());
-    EXPECT_EQ(fromCodes.HydraMarginOfErasable(), a.HydraMarginOfErasable());
     EXPECT_EQ(fromCodes.Collate(), a.Collate());
     EXPECT_EQ(OptionCodes(350).Code("Rbn"), -1);
 }

@@ -53,7 +53,8 @@ TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
         TestJob tj(row.model, {{"Rbn", row.ribbon}});
         PrinterVela seq(tj.Info());
         LogCapture log;
-        std::unique_ptr<RbnType> handler = seq.CreateRibbon(std::make_unique<xImage>());
+        std::unique_ptr<RbnType> handler =
+            seq.CreateRibbon(tj.Context(), std::make_unique<xImage>());
         ASSERT_NE(handler, nullptr);
         const auto* panels = dynamic_cast<PanelRibbon*>(handler.get());
         if (row.panels) {
@@ -71,26 +72,31 @@ TEST(CardPrinter, RibbonWithoutRowFailsAndStoresNothing) {
     Open<PrinterVela> seq(tj.Info());
     auto page = std::make_unique<xImage>();
     LogCapture log;
-    EXPECT_FALSE(seq.SetRibbon(std::move(page)));
+    EXPECT_FALSE(seq.SetRibbon(tj.Context(), std::move(page)));
     EXPECT_EQ(Count(log, "LOG_ERROR Create ribbon failed"), 1);
     EXPECT_EQ(seq.Slot(CardPrinter::FRONT), nullptr);
     EXPECT_EQ(seq.Slot(CardPrinter::BACK), nullptr);
 }
 
-// A duplex card keeps its front handler through the front page and adds the back on the
-// even page; deleting the sequencer deletes both, front first.
+// A duplex card keeps its front handler, still answering for the front page, through the
+// back page, which adds the back handler; deleting the sequencer deletes both, front first.
 TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
     TestJob tj(120, {{"DualSidePrinting", 1}, {"Rbn", 0}});
     const JobInfo& job = tj.Info();
     LogCapture log;
     {
-        Open<PrinterVela> seq(AtPage(job, 1));
-        ASSERT_TRUE(seq.SetRibbon(WhitePage()));
+        Open<PrinterVela> seq(job);
+        ASSERT_TRUE(seq.SetRibbon(AtPage(job, 1), WhitePage()));
         EXPECT_NE(seq.Slot(CardPrinter::FRONT), nullptr);
         EXPECT_EQ(seq.Slot(CardPrinter::BACK), nullptr);
-        seq.SetJobInfo(AtPage(job, 2));
-        ASSERT_TRUE(seq.SetRibbon(WhitePage()));
-        EXPECT_NE(seq.Slot(CardPrinter::BACK), nullptr);
+        ASSERT_TRUE(seq.SetRibbon(AtPage(job, 2), WhitePage()));
+        ASSERT_NE(seq.Slot(CardPrinter::BACK), nullptr);
+        const PageContext& front = seq.Slot(CardPrinter::FRONT)->Context();
+        const PageContext& back = seq.Slot(CardPrinter::BACK)->Context();
+        EXPECT_EQ(front.CurrentPage(), 1);
+        EXPECT_EQ(front.Side(), 0);
+        EXPECT_EQ(back.CurrentPage(), 2);
+        EXPECT_EQ(back.Side(), 1);
         EXPECT_EQ(Count(log, "Delete rbnType"), 0);
     }
     int front = -1, back = -1, n = 0;
@@ -112,7 +118,7 @@ void ExpectSideRefused(const JobInfo& job, const std::string& reason) {
     RecordingTransport t(job.Printer());
     Open<Printer> seq(job);
     seq.SetCmdHandler(t);
-    EXPECT_FALSE(seq.SetRibbon(WhitePage()));
+    EXPECT_FALSE(seq.SetRibbon(AtPage(job, 1), WhitePage()));
     EXPECT_EQ(seq.FailureReason(), reason);
     EXPECT_EQ(seq.Slot(CardPrinter::FRONT), nullptr);
     EXPECT_TRUE(t.Bytes().empty());

@@ -117,20 +117,19 @@ TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWhol
     // Black in the mask's first 100 stored rows, which are the card's last rows.
     auto mask = Filled(656, 1016, 8, 255);
     Paint(*mask, 0, 100, 0, 656, {0});
-    config.Put(job, RbnRW::GetEraseMask(job.RWErasing()), *mask);
+    config.Put(job, RbnRW::GetEraseMask(job.RWErasing(0)), *mask);
     RecordingTransport t(job.Printer());
     PrinterHydra seq(job);
-    seq.SetJobInfo(job);
     seq.SetCmdHandler(t);
-    ASSERT_TRUE(seq.SetRibbon(Filled(656, 1016, 24, 0)));
-    ASSERT_TRUE(seq.Print());
+    ASSERT_TRUE(seq.SetRibbon(AtPage(job, 1), Filled(656, 1016, 24, 0)));
+    ASSERT_TRUE(seq.Print(AtPage(job, 1)));
 
     const std::vector<zvdec::Event> events = t.Decode();
     EXPECT_EQ(CommandTokens(events), Join({{"Feed", "SetK", "Panel:Black"},
                                            kSettings,
                                            {"Panel:WrBitMap", "Panel:ErBitMap", "Out"}}));
     // The blank area reaches the margin of the non-erasable area beyond the mask.
-    const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable());
+    const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable(0));
     std::vector<unsigned char> black(size_t{656} * 1016, 255);
     std::fill_n(black.begin(), size_t{656} * blank, 0);
     EXPECT_TRUE(SameBytes(Panel(events, "Black")->bitmap, black));
@@ -208,19 +207,18 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
         RecordedNotices notices;
         job.SetNotices(&notices);
         if (c.mask != Mask::Missing) {
-            config.Put(job, RbnRW::GetEraseMask(job.RWErasing()),
+            config.Put(job, RbnRW::GetEraseMask(job.RWErasing(0)),
                        *Filled(656, 1016, 8, c.mask == Mask::All ? 0 : 255));
         }
         RecordingTransport t(job.Printer());
         PrinterHydra seq(job);
         seq.SetCmdHandler(t);
         for (int page = 1; page <= (c.duplex ? 2 : 1); ++page) {
-            seq.SetJobInfo(AtPage(job, page));
             auto image = Filled(656, 1016, 24, 255);
             if (!c.whitePage) {
                 Paint(*image, 400, 500, 100, 300, {0, 0, 255});
             }
-            ASSERT_TRUE(seq.SetRibbon(std::move(image)));
+            ASSERT_TRUE(seq.SetRibbon(AtPage(job, page), std::move(image)));
         }
         EXPECT_EQ(notices.warnings, c.warnings);
     }
@@ -241,18 +239,17 @@ TEST(PrinterHydra, EraseMaskBlanksThePanelsAtEveryResolution) {
         const JobInfo& job = tj.Page(1, 656, 1016).Info();
         auto mask = Filled(656, 1016, 8, 255);
         Paint(*mask, 0, 100, 0, 656, {0});
-        config.Put(job, RbnRW::GetEraseMask(job.RWErasing()), *mask);
+        config.Put(job, RbnRW::GetEraseMask(job.RWErasing(0)), *mask);
         // Black on the left half, red on the right, over the whole card.
         auto page = Filled(656, 1016, 24, 0);
         Paint(*page, 0, 1016, 328, 656, {0, 0, 255});
         RecordingTransport t(job.Printer());
         PrinterHydra seq(job);
-        seq.SetJobInfo(job);
         seq.SetCmdHandler(t);
-        ASSERT_TRUE(seq.SetRibbon(std::move(page)));
-        ASSERT_TRUE(seq.Print());
+        ASSERT_TRUE(seq.SetRibbon(AtPage(job, 1), std::move(page)));
+        ASSERT_TRUE(seq.Print(AtPage(job, 1)));
         const std::vector<zvdec::Event> events = t.Decode();
-        const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable());
+        const size_t blank = 100 + static_cast<size_t>(job.HydraMarginOfNonErasable(0));
         for (const char* name : {"Black", "Magenta"}) {
             SCOPED_TRACE(name);
             const zvdec::Event* e = Panel(events, name);

@@ -11,9 +11,9 @@ const Tokens_t kCard = {
     "RWPrintSpeed", "RWErasingTemperature", "RWSerialStart", "RWSetCardSurface",   "Panel:F",
     "RWCardOut"};
 
-FakeRbn* Side(const std::string& name = "F") {
+FakeRbn* Side(const std::string& name = "F", int page = 1) {
     static TestJob plain(121, {});
-    return new FakeRbn(plain.Info(), name);
+    return new FakeRbn(AtPage(plain.Info(), page), name);
 }
 
 TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
@@ -23,10 +23,10 @@ TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
     t->AwaitReplies(job.Bidirection());
     // Only the stand-in side's panel awaits a reply: the sequencer's own commands await none.
     ASSERT_TRUE(t.QueueReplies(1));
-    Open<PrinterLyra> seq(AtPage(job, 1));
+    Open<PrinterLyra> seq(job);
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, Side());
-    EXPECT_TRUE(seq.Print());
+    EXPECT_TRUE(seq.Print(AtPage(job, 1)));
     EXPECT_EQ(Tokens(t), kCard);
     // The contrast command carries the print temperature.
     std::map<zvdec::Command, long long> values;
@@ -42,10 +42,10 @@ TEST(PrinterLyra, WhiteSideIsStillSent) {
     TestJob tj(121, {});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterLyra> seq(AtPage(job, 1));
+    Open<PrinterLyra> seq(job);
     seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", false));
-    EXPECT_TRUE(seq.Print());
+    seq.Put(CardPrinter::FRONT, new FakeRbn(AtPage(job, 1), "F", false));
+    EXPECT_TRUE(seq.Print(AtPage(job, 1)));
     EXPECT_EQ(Tokens(t), kCard);
 }
 
@@ -55,16 +55,15 @@ TEST(PrinterLyra, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
     TestJob tj(121, {{"DualSidePrinting", 1}});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterLyra> seq(AtPage(job, 1));
+    Open<PrinterLyra> seq(job);
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, Side());
-    EXPECT_TRUE(seq.Print());
+    EXPECT_TRUE(seq.Print(AtPage(job, 1)));
     EXPECT_TRUE(t.Bytes().empty());
 
     LogCapture log;
-    seq.SetJobInfo(AtPage(job, 2));
-    seq.Put(CardPrinter::BACK, Side("B"));
-    EXPECT_TRUE(seq.Print());
+    seq.Put(CardPrinter::BACK, Side("B", 2));
+    EXPECT_TRUE(seq.Print(AtPage(job, 2)));
     EXPECT_EQ(Tokens(t), kCard);
     EXPECT_EQ(Count(log, "LOG_WARN Back page 2 of a rewritable card is not printed"), 1);
 }
@@ -74,10 +73,10 @@ TEST(PrinterLyra, FailingSideStillSendsTheCardOut) {
     TestJob tj(121, {});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterLyra> seq(AtPage(job, 1));
+    Open<PrinterLyra> seq(job);
     seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", true, true));
-    EXPECT_FALSE(seq.Print());
+    seq.Put(CardPrinter::FRONT, new FakeRbn(AtPage(job, 1), "F", true, true));
+    EXPECT_FALSE(seq.Print(AtPage(job, 1)));
     EXPECT_EQ(Tokens(t), kCard);
 }
 

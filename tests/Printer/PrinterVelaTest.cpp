@@ -71,10 +71,10 @@ TEST(PrinterVela, DuplexFrontPagePrintsNothing) {
     TestJob tj(120, {{"DualSidePrinting", 1}});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterVela> seq(AtPage(job, 1));
+    Open<PrinterVela> seq(job);
     seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F"));
-    EXPECT_TRUE(seq.Print());
+    seq.Put(CardPrinter::FRONT, new FakeRbn(AtPage(job, 1), "F"));
+    EXPECT_TRUE(seq.Print(AtPage(job, 1)));
     EXPECT_TRUE(t.Bytes().empty());
 }
 

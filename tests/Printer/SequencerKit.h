@@ -18,10 +18,9 @@
 
 namespace seqkit {
 
-// `job` at page `page`.
-inline JobInfo AtPage(JobInfo job, int page) {
-    job.SetPage(page);
-    return job;
+// Page `page` of `job`.
+inline PageContext AtPage(const JobInfo& job, int page) {
+    return PageContext(job, page);
 }
 
 // A white 24-bit page.
@@ -36,8 +35,8 @@ inline std::unique_ptr<xImage> WhitePage(unsigned width = 16, unsigned height = 
 // for the whole side, `name`+"-1" / `name`+"-2" for the split parts.
 class FakeRbn : public RbnType {
 public:
-    FakeRbn(JobInfo const& info, std::string name, bool inked = true, bool fails = false)
-        : RbnType(info, std::make_unique<xImage>()), m_name(std::move(name)), m_fails(fails) {
+    FakeRbn(const PageContext& context, std::string name, bool inked = true, bool fails = false)
+        : RbnType(context, std::make_unique<xImage>()), m_name(std::move(name)), m_fails(fails) {
         if (inked) {
             m_imgK.Create(4, 1, 8);
             memset(m_imgK.GetBits(), 255, m_imgK.GetDataSize());
@@ -52,7 +51,7 @@ public:
 private:
     bool Send(const std::string& panel) {
         static const unsigned char kByte = 0xFF;
-        bool ok = m_pCmdHandler->wrColor(panel.c_str(), 1, 1, 0, m_jobInfo.Ribbon(), &kByte, 1,
+        bool ok = m_pCmdHandler->wrColor(panel.c_str(), 1, 1, 0, Job().Ribbon(), &kByte, 1,
                                          PRINT_TYPE_NORMAL);
         return ok && !m_fails;
     }
@@ -85,20 +84,20 @@ public:
 template <class Printer>
 bool PrintCard(Open<Printer>& seq, const JobInfo& job, RecordingTransport& t, bool duplex,
                bool frontInk, bool backInk, bool rewritable = false) {
-    seq.SetJobInfo(AtPage(job, 1));
+    const PageContext front = AtPage(job, 1);
     seq.SetCmdHandler(t);
-    seq.Put(CardPrinter::FRONT, new FakeRbn(job, "F", frontInk));
+    seq.Put(CardPrinter::FRONT, new FakeRbn(front, "F", frontInk));
     if (rewritable)
-        seq.Put2(CardPrinter::FRONT, new FakeRbn(job, "RF", false));
-    bool ok = seq.Print();
+        seq.Put2(CardPrinter::FRONT, new FakeRbn(front, "RF", false));
+    bool ok = seq.Print(front);
     if (!duplex)
         return ok;
     EXPECT_TRUE(ok);
-    seq.SetJobInfo(AtPage(job, 2));
-    seq.Put(CardPrinter::BACK, new FakeRbn(job, "B", backInk));
+    const PageContext back = AtPage(job, 2);
+    seq.Put(CardPrinter::BACK, new FakeRbn(back, "B", backInk));
     if (rewritable)
-        seq.Put2(CardPrinter::BACK, new FakeRbn(job, "RB", false));
-    return seq.Print();
+        seq.Put2(CardPrinter::BACK, new FakeRbn(back, "RB", false));
+    return seq.Print(back);
 }
 
 // The recorded stream as tokens.

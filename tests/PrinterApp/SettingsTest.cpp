@@ -58,14 +58,14 @@ TEST_F(SettingsTest, AttributesDecodeAsTheFilterDecodesTheirChoices) {
           {"print-area-back", "rewritable"},
           {"contrast-front", "-30"}},
          [](const JobInfo& j) {
-             return j.HydraVerOffsetOfErasable() == -20 && j.HydraPrintAreaB() == 2 &&
-                    j.ContrastValue() == -30;
+             return j.HydraVerOffsetOfErasable(0) == -20 && j.HydraPrintAreaB() == 2 &&
+                    j.ContrastValue(0) == -30;
          }},
         {"zavcp_121",
          {{"card-input", "b"}, {"erase-front", "iso"}, {"rotation", "front"}},
          [](const JobInfo& j) {
-             return j.RWCardInput() == RW_CARD_INPUT_B && j.RWErasing() == RW_ERASING_ISO &&
-                    j.NeedRotate();
+             return j.RWCardInput() == RW_CARD_INPUT_B && j.RWErasing(0) == RW_ERASING_ISO &&
+                    j.NeedRotate(0);
          }},
     };
     for (const Row& row : rows) {
@@ -79,7 +79,7 @@ TEST_F(SettingsTest, AttributesDecodeAsTheFilterDecodesTheirChoices) {
 // default; both say so.
 TEST_F(SettingsTest, ValuesThePrinterLacksKeepTheNearestOrTheDefault) {
     JobInfo info = Decode("zavcp_120", {{"brightness-front", "14"}, {"ribbon", "ymc"}});
-    EXPECT_EQ(info.BrightnessValue(), 10);
+    EXPECT_EQ(info.BrightnessValue(0), 10);
     EXPECT_EQ(info.Ribbon(), RBN_YMCKO);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "This printer offers no ribbon=ymc; printing with ribbon=ymcko.");

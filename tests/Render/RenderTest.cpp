@@ -15,17 +15,17 @@
 
 namespace {
 
-std::unique_ptr<Render> MakeRender(const JobInfo& info) {
-    switch (info.Printer()) {
+std::unique_ptr<Render> MakeRender(const PageContext& context) {
+    switch (context.Job().Printer()) {
         case PRINTER_LYRA:
-            return std::make_unique<RenderLyra>(info);
+            return std::make_unique<RenderLyra>(context);
         case PRINTER_HYDRA:
-            return std::make_unique<RenderHydra>(info);
+            return std::make_unique<RenderHydra>(context);
         case PRINTER_ORCA:
         case PRINTER_PIKE:
-            return std::make_unique<RenderOrca>(info);
+            return std::make_unique<RenderOrca>(context);
         default:
-            return std::make_unique<RenderVela>(info);
+            return std::make_unique<RenderVela>(context);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_P(RenderGeometry, PagePixelLandsWhereTheStepsPutIt) {
     job.Page(c.page, c.width, c.height, c.xDpi, c.yDpi);
     auto page = MarkedPage(c.width, c.height, c.marker);
 
-    MakeRender(job.Info())->RenderPage(page.get());
+    MakeRender(job.Context())->RenderPage(page.get());
 
     ASSERT_EQ(page->GetWidth(), c.outWidth);
     ASSERT_EQ(page->GetHeight(), c.outHeight);
@@ -167,7 +167,7 @@ TEST_P(RenderColour, AdjustsPagePixelsAndKeepsMarginsWhite) {
         }
     }
 
-    RenderLyra(job.Info()).RenderPage(page.get());
+    RenderLyra(job.Context()).RenderPage(page.get());
 
     ASSERT_EQ(page->GetWidth(), 648u);
     ASSERT_EQ(page->GetHeight(), 1016u);
@@ -196,7 +196,7 @@ TEST(Render, EightBitPageKeepsItsBytes) {
     }
     std::vector<unsigned char> before(page->GetBits(), page->GetBits() + page->GetDataSize());
 
-    RenderLyra(job.Info()).RenderPage(page.get());
+    RenderLyra(job.Context()).RenderPage(page.get());
 
     ASSERT_EQ(page->GetBpp(), 8);
     EXPECT_EQ(0, memcmp(before.data(), page->GetBits(), before.size()));
@@ -205,8 +205,8 @@ TEST(Render, EightBitPageKeepsItsBytes) {
 TEST(Render, NullPageIsIgnored) {
     TestJob job(120, {{"BrightnessF", 150}, {"Rotation", 3}});
     job.Page(1, 656, 1016);
-    RenderVela(job.Info()).RenderPage(nullptr);
-    RenderOrca(job.Info()).RenderPage(nullptr);
+    RenderVela(job.Context()).RenderPage(nullptr);
+    RenderOrca(job.Context()).RenderPage(nullptr);
 }
 
 struct LogCase {
@@ -254,7 +254,7 @@ TEST(Render, LogsEachStepUnderItsOwnFile) {
         job.Page(1, c.width, c.height, c.dpi, c.dpi);
         auto page = MarkedPage(c.width, c.height, {0, 0});
         LogCapture capture;
-        MakeRender(job.Info())->RenderPage(page.get());
+        MakeRender(job.Context())->RenderPage(page.get());
         for (const std::string& text : c.lines) {
             EXPECT_TRUE(capture.Has(text)) << text;
         }

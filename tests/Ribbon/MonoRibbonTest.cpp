@@ -38,7 +38,7 @@ TEST_P(MonoRibbon, SendsTheBandOfInkedRowsAcrossTheFullWidth) {
         TestJob job(m.model, {{"CMS", 0}});
         auto page = Filled(m.width, m.height, 24, 255);
         Paint(*page, kFirst, kLast + 1, kColumn, kColumn + 1, {0, 0, 0});
-        auto ribbon = GetParam().make(job.Info(), std::move(page), out);
+        auto ribbon = GetParam().make(job.Context(), std::move(page), out);
 
         const bool retransfer = m.model == PRINTER_ORCA;
         const long long top = retransfer ? kFirst : m.height - 1 - kLast;
@@ -74,7 +74,7 @@ TEST_P(MonoRibbon, BlankPageSendsNothing) {
     ScratchConfig config;
     RecordingTransport out(PRINTER_VELA);
     TestJob job(PRINTER_VELA, {{"CMS", 0}});
-    auto ribbon = GetParam().make(job.Info(), Filled(656, 1016, 24, 255), out);
+    auto ribbon = GetParam().make(job.Context(), Filled(656, 1016, 24, 255), out);
     EXPECT_TRUE(ribbon->SendOnePage());
     EXPECT_TRUE(out.Bytes().empty());
 }
@@ -93,7 +93,7 @@ TEST(MonoRibbonPage, ColourIsHalftonedIntoBlack) {
     TestJob job(PRINTER_VELA, {{"CMS", 0}, {"MonoPrint", 0}});
     auto page = Filled(656, 1016, 24, 255);
     Paint(*page, 10, 30, 0, 656, {0, 0, 255});  // red, grey level 76
-    auto ribbon = Prepare(RBN_K, job.Info(), std::move(page), out);
+    auto ribbon = Prepare(RBN_K, job.Context(), std::move(page), out);
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = out.Decode();
     ASSERT_EQ(Sequence(events), "SetK Black");
@@ -115,7 +115,7 @@ TEST(MonoRibbonPage, TolerantBlackExtractionPrintsNearBlackSolid) {
                         {{"CMS", 0}, {"Halftone", halftone}, {"BlackExtraction", level}});
             auto page = Filled(656, 1016, 24, 255);
             Paint(*page, 100, 200, 0, 656, {32, 31, 35});
-            auto ribbon = Prepare(RBN_K, job.Info(), std::move(page), out);
+            auto ribbon = Prepare(RBN_K, job.Context(), std::move(page), out);
             ASSERT_TRUE(ribbon->SendOnePage());
             const auto events = out.Decode();
             ASSERT_EQ(Sequence(events), "SetK Black");

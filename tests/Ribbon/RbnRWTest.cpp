@@ -87,9 +87,9 @@ TEST(RewritableBitmaps, SizeAndCommandsByHandler) {
         TestJob job(c.model, {});
         std::unique_ptr<RbnType> ribbon;
         if (std::string(c.handler) == "RW") {
-            ribbon = Prepare<RbnRW>(job.Info(), WhitePage(700, 1100), out);
+            ribbon = Prepare<RbnRW>(job.Context(), WhitePage(700, 1100), out);
         } else {
-            ribbon = Prepare<RbnRW2>(job.Info(), WhitePage(700, 1100), out);
+            ribbon = Prepare<RbnRW2>(job.Context(), WhitePage(700, 1100), out);
         }
         ASSERT_TRUE(ribbon->SendOnePage());
         const Sent2 sent = Collect(out, c.rowBytes);
@@ -127,7 +127,7 @@ TEST(RewritableBitmaps, PageIsNegatedThenHalftonedByTheJobsMethod) {
         ScratchConfig config;
         RecordingTransport out(PRINTER_LYRA);
         TestJob job(PRINTER_LYRA, {{"Halftone", c.halftone}});
-        auto ribbon = Prepare<RbnRW>(job.Info(), Filled(648, kRows, 24, c.level), out);
+        auto ribbon = Prepare<RbnRW>(job.Context(), Filled(648, kRows, 24, c.level), out);
         ASSERT_TRUE(ribbon->SendOnePage());
         const std::vector<unsigned char> print = Collect(out, 81).print;
         if (c.expected >= 0) {
@@ -190,7 +190,7 @@ TEST(RewritableEraseMask, RbnRWPacksTheMaskAsOneBit) {
         if (c.mask) {
             config.Put(job.Info(), "erasing_ISO.bmp", *c.mask());
         }
-        auto ribbon = Prepare<RbnRW>(job.Info(), WhitePage(648, kRows), out);
+        auto ribbon = Prepare<RbnRW>(job.Context(), WhitePage(648, kRows), out);
         ASSERT_TRUE(ribbon->SendOnePage());
         EXPECT_TRUE(SameBytes(Collect(out, 81).erase, c.erase));
         EXPECT_TRUE(log.Has("EraseMask is " + job.Info().ConfigFolder() + "erasing_ISO.bmp"));
@@ -208,7 +208,7 @@ TEST(RewritableEraseMask, LandscapeMaskIsTurnedThenFlipped) {
     auto mask = OneBitMask(kRows, 648, 0xFF);
     mask->GetScanLine(a)[b / 8] = 0x7F;
     config.Put(job.Info(), "erasing_Magnetic.bmp", *mask);
-    auto ribbon = Prepare<RbnRW>(job.Info(), WhitePage(648, kRows), out);
+    auto ribbon = Prepare<RbnRW>(job.Context(), WhitePage(648, kRows), out);
     ASSERT_TRUE(ribbon->SendOnePage());
     std::vector<unsigned char> expected = Packed(81, 0x00);
     const unsigned row = kRows - 1 - b, column = 647 - a;
@@ -224,7 +224,7 @@ TEST(RewritableEraseMask, BackSettingSixReadsTheReversedCustomMask) {
     TestJob job(PRINTER_LYRA, {{"DualSidePrinting", 1}, {"EraseBack", RW_ERASING_CUSTOM_R}});
     job.Page(2, 648, kRows);
     config.Put(job.Info(), "erasing_custom_r.bmp", *OneBitMask(648, kRows, 0x00));
-    auto ribbon = Prepare<RbnRW>(job.Info(), WhitePage(648, kRows), out);
+    auto ribbon = Prepare<RbnRW>(job.Context(), WhitePage(648, kRows), out);
     ASSERT_TRUE(ribbon->SendOnePage());
     EXPECT_TRUE(SameBytes(Collect(out, 81).erase, Packed(81, 0xFF)));
     EXPECT_TRUE(log.Has("EraseMask is " + job.Info().ConfigFolder() + "erasing_custom_r.bmp"));
@@ -252,7 +252,7 @@ TEST(RewritableEraseMask, RbnRW2ShiftsThenGrowsTheWhiteArea) {
                                     {"VerOffsetOfErasable", 32},
                                     {"MarginOfErasable", c.margin}});
         config.Put(job.Info(), "erasing_custom.bmp", *Filled(656, kRows, 8, 0));
-        auto ribbon = Prepare<RbnRW2>(job.Info(), WhitePage(656, kRows), out);
+        auto ribbon = Prepare<RbnRW2>(job.Context(), WhitePage(656, kRows), out);
         ASSERT_TRUE(ribbon->SendOnePage());
         std::vector<unsigned char> expected = Packed(82, 0xFF, kRows - c.whiteRows, kRows, 0x00);
         for (unsigned r = 0; r < kRows - c.whiteRows; ++r) {
@@ -267,7 +267,7 @@ TEST(RewritableEraseMask, RbnRW2WithoutAFileErasesEverything) {
     ScratchConfig config;
     RecordingTransport out(PRINTER_HYDRA);
     TestJob job(PRINTER_HYDRA, {});
-    auto ribbon = Prepare<RbnRW2>(job.Info(), WhitePage(656, kRows), out);
+    auto ribbon = Prepare<RbnRW2>(job.Context(), WhitePage(656, kRows), out);
     ASSERT_TRUE(ribbon->SendOnePage());
     EXPECT_TRUE(SameBytes(Collect(out, 82).erase, Packed(82, 0xFF)));
 }
@@ -281,9 +281,9 @@ TEST(RewritableBitmaps, FailedPrintBitmapStopsTheSide) {
         TestJob job(model, {});
         std::unique_ptr<RbnType> ribbon;
         if (model == PRINTER_LYRA) {
-            ribbon = Prepare<RbnRW>(job.Info(), WhitePage(648, kRows), out);
+            ribbon = Prepare<RbnRW>(job.Context(), WhitePage(648, kRows), out);
         } else {
-            ribbon = Prepare<RbnRW2>(job.Info(), WhitePage(656, kRows), out);
+            ribbon = Prepare<RbnRW2>(job.Context(), WhitePage(656, kRows), out);
         }
         out.LimitTo(0);
         EXPECT_FALSE(ribbon->SendOnePage());

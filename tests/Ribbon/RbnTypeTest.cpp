@@ -117,11 +117,11 @@ TEST_P(RbnTypeBand, KAndColourPanelsSendTheBandsStoredRows) {
     const BandCase& c = GetParam();
     TestJob job(c.model, {{"Rbn", 0}});
     RecordingTransport transport(static_cast<printer_e>(c.model));
-    Probe probe(job.Info(), WhitePage(8, 6));
+    Probe probe(job.Context(), WhitePage(8, 6));
     probe.SetCmdHandler(transport);
     RowNumbered(probe.K(), 8, 6);
     RowNumbered(probe.M(), 8, 6);
-    const tagXRECT rect{0, c.top, 8, c.rows};
+    const PrintArea rect{0, c.top, 8, c.rows};
 
     ASSERT_TRUE(probe.PrintK(rect));
     ASSERT_TRUE(probe.PrintYMC(rect));
@@ -158,18 +158,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, RbnTypeBand, ::testing::ValuesIn(kBands),
 TEST(RbnType, WhitePlanesSendNothingNotEvenAnAreaCommand) {
     TestJob job(120, {});
     RecordingTransport transport(PRINTER_VELA);
-    Probe probe(job.Info(), WhitePage(8, 6));
+    Probe probe(job.Context(), WhitePage(8, 6));
     probe.SetCmdHandler(transport);
     for (xImage* plane : {&probe.Y(), &probe.M(), &probe.C(), &probe.K()}) {
         plane->Create(8, 6, 8);
     }
-    EXPECT_FALSE(probe.SideVaild());
+    EXPECT_FALSE(probe.HasInk());
     EXPECT_TRUE(probe.SendOnePage());
     EXPECT_TRUE(transport.Bytes().empty());
 
     // Ink in the last plane alone makes the side worth printing.
     probe.K().GetBits()[47] = 255;
-    EXPECT_TRUE(probe.SideVaild());
+    EXPECT_TRUE(probe.HasInk());
 }
 
 TEST(RbnType, YellowOnlySendsOneAreaCommandAndOnePanel) {
@@ -177,7 +177,7 @@ TEST(RbnType, YellowOnlySendsOneAreaCommandAndOnePanel) {
     RecordingTransport transport(PRINTER_VELA);
     auto page = WhitePage(8, 6);
     SetPixel(*page, 2, 3, 0, 255, 255);  // yellow: no blue
-    Probe probe(job.Info(), std::move(page));
+    Probe probe(job.Context(), std::move(page));
     probe.SetCmdHandler(transport);
     ASSERT_TRUE(probe.ExtractYMC());
 
@@ -200,7 +200,7 @@ TEST(RbnType, FailedPanelEndsTheGroup) {
          {std::pair{size_t{10}, size_t{1}}, std::pair{size_t{32 + 32 + 48 + 32 + 5}, size_t{5}}}) {
         SCOPED_TRACE(limit);
         RecordingTransport transport(PRINTER_VELA);
-        Probe probe(job.Info(), WhitePage(8, 6));
+        Probe probe(job.Context(), WhitePage(8, 6));
         probe.SetCmdHandler(transport);
         for (xImage* plane : {&probe.Y(), &probe.M(), &probe.C()}) {
             RowNumbered(*plane, 8, 6);
@@ -219,7 +219,7 @@ TEST(RbnType, FailedPanelEndsTheGroup) {
 TEST(RbnType, RefusedPanelFails) {
     TestJob job(240, {});
     RecordingTransport transport(PRINTER_ORCA);
-    Probe probe(job.Info(), WhitePage(8, 6));
+    Probe probe(job.Context(), WhitePage(8, 6));
     probe.SetCmdHandler(transport);
     RowNumbered(probe.K(), 8, 6);
     transport.LimitTo(0);
@@ -232,12 +232,12 @@ TEST(RbnType, BandOutsideThePlaneSendsNothing) {
         SCOPED_TRACE(model);
         TestJob job(model, {});
         RecordingTransport transport(static_cast<printer_e>(model));
-        Probe probe(job.Info(), WhitePage(8, 6));
+        Probe probe(job.Context(), WhitePage(8, 6));
         probe.SetCmdHandler(transport);
         RowNumbered(probe.K(), 8, 6);
         RowNumbered(probe.C(), 8, 6);
-        EXPECT_FALSE(probe.PrintK(tagXRECT{0, 4, 8, 3}));
-        EXPECT_FALSE(probe.PrintYMC(tagXRECT{0, 4, 8, 3}));
+        EXPECT_FALSE(probe.PrintK(PrintArea{0, 4, 8, 3}));
+        EXPECT_FALSE(probe.PrintYMC(PrintArea{0, 4, 8, 3}));
         EXPECT_TRUE(transport.Bytes().empty());
     }
 }
@@ -313,7 +313,7 @@ TEST_P(RbnTypeMask, KIsTakenOnlyUnderTheMasksBlack) {
     const MaskCase& c = GetParam();
     const std::string path = WriteMask(std::string(c.name) + ".bmp", c.mask);
     TestJob job(c.model, c.options);
-    Probe probe(job.Info(), BlackPage());
+    Probe probe(job.Context(), BlackPage());
 
     ASSERT_TRUE(probe.ExtractK(path.c_str()));
 
@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RbnTypeMask, ::testing::ValuesIn(kMasks),
 
 TEST(RbnType, WithoutMaskEveryPureBlackPixelGoesToK) {
     TestJob job(120, {});
-    Probe probe(job.Info(), BlackPage());
+    Probe probe(job.Context(), BlackPage());
     LogCapture capture;
     ASSERT_TRUE(probe.ExtractK((std::string(ZAVCP_TEST_TMP) + "/no-such-mask.bmp").c_str()));
     EXPECT_TRUE(capture.Has("Load kValid bitmap failed"));
@@ -343,7 +343,7 @@ TEST(RbnType, WithoutMaskEveryPureBlackPixelGoesToK) {
 
 TEST(RbnType, NullPageFailsThePageSteps) {
     TestJob job(120, {});
-    Probe probe(job.Info(), nullptr);
+    Probe probe(job.Context(), nullptr);
     EXPECT_FALSE(probe.ExtractK(nullptr));
     EXPECT_FALSE(probe.ExtractYMC());
     EXPECT_FALSE(probe.YMCToOutputSize());
@@ -354,7 +354,7 @@ TEST(RbnType, NullPageFailsThePageSteps) {
 // K plane larger than the mono output is reduced and re-thresholded; otherwise box-scaled.
 TEST(RbnType, KToOutputSizeThresholdsOnlyWhenShrinking) {
     TestJob job(120, {});  // mono output 656 x 1016
-    Probe probe(job.Info(), WhitePage(8, 6));
+    Probe probe(job.Context(), WhitePage(8, 6));
 
     probe.K().Create(656, 2032, 8);
     memset(probe.K().GetScanLine(0), 30, 656 * 1000);     // faint: drops out
@@ -381,7 +381,7 @@ TEST(RbnType, ColourManagementOnlyWhenAsked) {
         TestJob job(120, {{"CMS", cms}});
         auto page = WhitePage(8, 6);
         SetPixel(*page, 1, 1, 10, 100, 200);
-        Probe probe(job.Info(), std::move(page));
+        Probe probe(job.Context(), std::move(page));
         LogCapture capture;
         ASSERT_TRUE(probe.ColorTransform());
         const std::string folder = job.Info().ConfigFolder();
@@ -433,7 +433,7 @@ TEST_P(RbnTypeMono, HalftonesByTheJobsMethodAndMonoMode) {
         reference.Dither(c.halftone == 2 ? 2 : 0);
         reference.ToGray();
     }
-    Probe probe(job.Info(), std::move(page));
+    Probe probe(job.Context(), std::move(page));
 
     ASSERT_TRUE(probe.CreateMonoPage());
 

@@ -53,7 +53,7 @@ TEST_P(RbnYMCKHalfBand, SendsTheColourBandAtMostHalfThePageHigh) {
     job.Page(1, width, height, retransfer ? 600 : 300, retransfer ? 600 : 300);
     RecordingTransport transport(static_cast<printer_e>(c.model));
     auto handler =
-        PanelHandler(RBN_YMCK_HALF, job.Info(),
+        PanelHandler(RBN_YMCK_HALF, job.Context(),
                      std::unique_ptr<xImage>(YellowBand(width, height, c.first, c.last)));
     handler->SetCmdHandler(transport);
     handler->CreatePage();
@@ -116,8 +116,9 @@ TEST(HalfPanelRibbons, TellTheJobHowManyColouredRowsAreLeftOut) {
                 memcpy(page->GetScanLine(r), lower->GetScanLine(r), page->GetPitch());
             }
         }
-        std::unique_ptr<RbnType> handler = PanelHandler(c.overlay ? RBN_YMCKO_HALF : RBN_YMCK_HALF,
-                                                        info, std::unique_ptr<xImage>(page));
+        std::unique_ptr<RbnType> handler =
+            PanelHandler(c.overlay ? RBN_YMCKO_HALF : RBN_YMCK_HALF, PageContext(info, 1),
+                         std::unique_ptr<xImage>(page));
         handler->SetCmdHandler(transport);
         handler->CombiMask(nullptr);
         handler->CreatePage();

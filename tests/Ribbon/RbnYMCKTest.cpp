@@ -70,8 +70,8 @@ int At(const zvdec::Event& panel, int row) {
     return panel.bitmap.at(static_cast<size_t>(row) * panel.Param("width") + 10);
 }
 
-std::unique_ptr<RbnType> Make(Ribbon ribbon, const JobInfo& info, xImage* page) {
-    return PanelHandler(ribbon == Ribbon::YMCKK ? RBN_YMCKK : RBN_YMCK, info,
+std::unique_ptr<RbnType> Make(Ribbon ribbon, const PageContext& context, xImage* page) {
+    return PanelHandler(ribbon == Ribbon::YMCKK ? RBN_YMCKK : RBN_YMCK, context,
                         std::unique_ptr<xImage>(page));
 }
 
@@ -86,8 +86,7 @@ TEST_P(RbnYMCKCard, BuildsAndSendsThePanelsOfTheSide) {
     job.Page(c.page, width, height, retransfer ? 600 : 300, retransfer ? 600 : 300);
     RecordingTransport transport(static_cast<printer_e>(c.model));
     std::unique_ptr<RbnType> handler =
-        Make(c.ribbon, job.Info(), YellowAndBlackPage(width, height));
-    handler->SetJobInfo(job.Info());
+        Make(c.ribbon, job.Context(), YellowAndBlackPage(width, height));
     handler->SetCmdHandler(transport);
     handler->CombiMask(nullptr);
     handler->CreatePage();
@@ -130,8 +129,8 @@ TEST(RbnYMCK, ColourAndBlackGoToTheirOwnOutputSizes) {
     TestJob job(120, {{"ResolutionColor", 2}});
     job.Page(1, 656, 1016);
     RecordingTransport transport(PRINTER_VELA);
-    auto handler =
-        PanelHandler(RBN_YMCK, job.Info(), std::unique_ptr<xImage>(YellowAndBlackPage(656, 1016)));
+    auto handler = PanelHandler(RBN_YMCK, job.Context(),
+                                std::unique_ptr<xImage>(YellowAndBlackPage(656, 1016)));
     handler->SetCmdHandler(transport);
     handler->CreatePage();
 
@@ -174,7 +173,7 @@ TEST(RbnYMCK, BlackExtractionLevelDecidesWhichDarkPixelsPrintInBlack) {
                 memcpy(page->GetScanLine(r) + 3 * x, c.px.data(), 3);
             }
         }
-        auto handler = PanelHandler(RBN_YMCK, job.Info(), std::unique_ptr<xImage>(page));
+        auto handler = PanelHandler(RBN_YMCK, job.Context(), std::unique_ptr<xImage>(page));
         handler->SetCmdHandler(transport);
         handler->CreatePage();
 

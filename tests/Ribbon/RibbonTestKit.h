@@ -83,10 +83,9 @@ inline void Paint(xImage& image, unsigned r0, unsigned r1, unsigned c0, unsigned
 
 // The card printers' order of set-up when a side's page arrives.
 template <class Ribbon>
-std::unique_ptr<Ribbon> Prepare(const JobInfo& info, std::unique_ptr<xImage> page,
+std::unique_ptr<Ribbon> Prepare(const PageContext& context, std::unique_ptr<xImage> page,
                                 CmdHandler* cmd) {
-    auto ribbon = std::make_unique<Ribbon>(info, std::move(page));
-    ribbon->SetJobInfo(info);
+    auto ribbon = std::make_unique<Ribbon>(context, std::move(page));
     ribbon->SetCmdHandler(cmd);
     ribbon->CombiMask(nullptr);
     ribbon->CreatePage();
@@ -94,18 +93,17 @@ std::unique_ptr<Ribbon> Prepare(const JobInfo& info, std::unique_ptr<xImage> pag
 }
 
 // The panel-ribbon handler of `ribbon`'s row, not yet set up.
-inline std::unique_ptr<PanelRibbon> PanelHandler(rbn_type_e ribbon, const JobInfo& info,
+inline std::unique_ptr<PanelRibbon> PanelHandler(rbn_type_e ribbon, const PageContext& context,
                                                  std::unique_ptr<xImage> page) {
     const RibbonRow* row = FindRibbon(ribbon);
     EXPECT_NE(row, nullptr) << "no row for ribbon " << ribbon;
-    return std::make_unique<PanelRibbon>(info, std::move(page), *row);
+    return std::make_unique<PanelRibbon>(context, std::move(page), *row);
 }
 
 // The panel-ribbon handler of `ribbon`'s row, prepared as above.
-inline std::unique_ptr<PanelRibbon> Prepare(rbn_type_e ribbon, const JobInfo& info,
+inline std::unique_ptr<PanelRibbon> Prepare(rbn_type_e ribbon, const PageContext& context,
                                             std::unique_ptr<xImage> page, CmdHandler* cmd) {
-    auto handler = PanelHandler(ribbon, info, std::move(page));
-    handler->SetJobInfo(info);
+    auto handler = PanelHandler(ribbon, context, std::move(page));
     handler->SetCmdHandler(cmd);
     handler->CombiMask(nullptr);
     handler->CreatePage();
@@ -113,12 +111,12 @@ inline std::unique_ptr<PanelRibbon> Prepare(rbn_type_e ribbon, const JobInfo& in
 }
 
 // A handler of a type chosen by a table row, prepared as above.
-using Maker =
-    std::function<std::unique_ptr<RbnType>(const JobInfo&, std::unique_ptr<xImage>, CmdHandler*)>;
+using Maker = std::function<std::unique_ptr<RbnType>(const PageContext&, std::unique_ptr<xImage>,
+                                                     CmdHandler*)>;
 
 inline Maker Make(rbn_type_e ribbon) {
-    return [ribbon](const JobInfo& info, std::unique_ptr<xImage> page, CmdHandler* cmd) {
-        return std::unique_ptr<RbnType>(Prepare(ribbon, info, std::move(page), cmd));
+    return [ribbon](const PageContext& context, std::unique_ptr<xImage> page, CmdHandler* cmd) {
+        return std::unique_ptr<RbnType>(Prepare(ribbon, context, std::move(page), cmd));
     };
 }
 

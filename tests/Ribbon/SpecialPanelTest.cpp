@@ -72,7 +72,7 @@ TEST_P(SendOrder, PanelsGoOutInTheRibbonsOrder) {
     Paint(*interval, 0, 10, 0, 10, {0});
     config.Put(job.Info(), "iValid.bmp", *interval);
 
-    auto ribbon = c.make(job.Info(), ColourAndBlackPage(), out);
+    auto ribbon = c.make(job.Context(), ColourAndBlackPage(), out);
     ASSERT_TRUE(ribbon->SendOnePage());
     EXPECT_EQ(Letters(out.Decode()), c.normal);
     out.Clear();
@@ -84,7 +84,7 @@ TEST_P(SendOrder, PanelsGoOutInTheRibbonsOrder) {
 
     TestJob mono(PRINTER_VELA, {{"CMS", 0}, {"MonoPrint", 1}});
     out.Clear();
-    ASSERT_TRUE(c.make(mono.Info(), ColourAndBlackPage(), out)->SendOnePage());
+    ASSERT_TRUE(c.make(mono.Context(), ColourAndBlackPage(), out)->SendOnePage());
     EXPECT_EQ(Letters(out.Decode()), c.mono);
 }
 
@@ -153,10 +153,10 @@ protected:
     }
 
     // Builds the ribbon on a white page and returns the panel it sends.
-    std::vector<unsigned char> Panel(const JobInfo& info) {
+    std::vector<unsigned char> Panel(const PageContext& context) {
         const MaskedCase& c = GetParam();
         RecordingTransport out(static_cast<printer_e>(c.model));
-        std::unique_ptr<RbnType> built = c.make(info, WhitePage(c.model), out);
+        std::unique_ptr<RbnType> built = c.make(context, WhitePage(c.model), out);
         built->SendOnePage();
         const auto events = out.Decode();
         const zvdec::Event* e = ::Panel(events, c.panel);
@@ -176,7 +176,7 @@ TEST_P(MaskedPanel, WithoutAMaskThePanelCoversTheCard) {
     ScratchConfig config;
     LogCapture log;
     TestJob job(c.model, {{"CMS", 0}});
-    EXPECT_TRUE(SameBytes(Panel(job.Info()),
+    EXPECT_TRUE(SameBytes(Panel(job.Context()),
                           std::vector<unsigned char>(size_t{c.width} * c.height, c.fill)));
     EXPECT_TRUE(log.Has(c.missing));
 }
@@ -188,7 +188,7 @@ TEST_P(MaskedPanel, FrontMaskShapesThePanel) {
     auto front = Mask(100, 200, 50, 150);
     config.Put(job.Info(), c.front, *front);
     config.Put(job.Info(), c.back, *Mask(200, 240, 10, 20));
-    EXPECT_TRUE(SameBytes(Panel(job.Info()), Expected(*front, c.width, c.height)));
+    EXPECT_TRUE(SameBytes(Panel(job.Context()), Expected(*front, c.width, c.height)));
 }
 
 TEST_P(MaskedPanel, EvenDuplexPageReadsTheBackMask) {
@@ -199,7 +199,7 @@ TEST_P(MaskedPanel, EvenDuplexPageReadsTheBackMask) {
     auto back = Mask(200, 240, 10, 20);
     config.Put(job.Info(), c.front, *Mask(100, 200, 50, 150));
     config.Put(job.Info(), c.back, *back);
-    EXPECT_TRUE(SameBytes(Panel(job.Info()), Expected(*back, c.width, c.height)));
+    EXPECT_TRUE(SameBytes(Panel(job.Context()), Expected(*back, c.width, c.height)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,7 +248,7 @@ TEST(SpecialPanel, PanelLargerThanThePageFollowsItsMask) {
                 Paint(*mask, 0, 508, 0, 656, {0});
             }
             config.Put(job.Info(), c.mask, *mask);
-            std::unique_ptr<RbnType> ribbon = c.make(job.Info(), WhitePage(PRINTER_VELA), out);
+            std::unique_ptr<RbnType> ribbon = c.make(job.Context(), WhitePage(PRINTER_VELA), out);
             ASSERT_TRUE(ribbon->SendOnePage());
             const auto events = out.Decode();
             const zvdec::Event* e = Panel(events, c.panel);
@@ -278,7 +278,7 @@ TEST(Overlay, AreaThenPanelExceptOnModel240) {
         ScratchConfig config;
         RecordingTransport out(static_cast<printer_e>(c.model));
         TestJob job(c.model, {{"CMS", 0}});
-        auto ribbon = Prepare(RBN_YMCKO, job.Info(), WhitePage(c.model), out);
+        auto ribbon = Prepare(RBN_YMCKO, job.Context(), WhitePage(c.model), out);
         ASSERT_TRUE(ribbon->SendOnePage());
         const auto events = out.Decode();
         ASSERT_EQ(Sequence(events), c.sent);
@@ -310,7 +310,7 @@ TEST(SpecialPanel, SplitJobsMarkPanelsWithPrintType1) {
         ScratchConfig config;
         RecordingTransport out(PRINTER_VELA);
         TestJob job(PRINTER_VELA, {{"CMS", 0}, {"SplitRibbon", 1}});
-        ASSERT_TRUE(c.make(job.Info(), ColourAndBlackPage(), out)->SendOnePage());
+        ASSERT_TRUE(c.make(job.Context(), ColourAndBlackPage(), out)->SendOnePage());
         const auto events = out.Decode();
         int panels = 0;
         for (const zvdec::Event& e : events) {
@@ -340,9 +340,9 @@ TEST(SpecialPanel, SilverRibbonsSplitColourAndBlackAcrossTheCard) {
         ScratchConfig config;
         RecordingTransport out(PRINTER_VELA);
         TestJob job(PRINTER_VELA, {{"CMS", 0}, {"DualSidePrinting", 1}, {"SplitRibbon", 1}});
-        auto front = c.make(job.Info(), ColourAndBlackPage(), out);
+        auto front = c.make(job.Context(), ColourAndBlackPage(), out);
         job.Page(2, 656, 1016);
-        auto back = c.make(job.Info(), ColourAndBlackPage(), out);
+        auto back = c.make(job.Context(), ColourAndBlackPage(), out);
 
         out.Clear();
         ASSERT_TRUE(front->SendSplitFirstPart());
@@ -397,7 +397,7 @@ protected:
 
 TEST_F(IntervalCard, PageIsCutWhereTheMaskIsNotWhiteAndThePanelIsTheBlackArea) {
     m_config.Put(m_job.Info(), "iValid.bmp", *m_interval);
-    auto ribbon = Prepare(RBN_YMCKI, m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKI, m_job.Context(), RedPage(), m_out);
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     // Red has no cyan, and the card no black.
@@ -410,7 +410,7 @@ TEST_F(IntervalCard, PageIsCutWhereTheMaskIsNotWhiteAndThePanelIsTheBlackArea) {
 
 TEST_F(IntervalCard, WithoutAMaskThePageStaysWholeAndTheSendFailsAtTheInterval) {
     LogCapture log;
-    auto ribbon = Prepare(RBN_YMCKI, m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKI, m_job.Context(), RedPage(), m_out);
     EXPECT_FALSE(ribbon->SendOnePage());
     EXPECT_FALSE(ribbon->SendSplitSecondPart());
     const auto events = m_out.Decode();
@@ -428,7 +428,7 @@ TEST_F(IntervalCard, SilverIsRemovedUnderTheInterval) {
     m_config.Put(m_job.Info(), "iValid.bmp", *m_interval);
     // Silver everywhere the silver mask allows: all of the card.
     m_config.Put(m_job.Info(), "sValid.bmp", *Filled(kW / 4, kH / 4, 8, 0));
-    auto ribbon = Prepare(RBN_YMCKSI, m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKSI, m_job.Context(), RedPage(), m_out);
     ASSERT_TRUE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     ASSERT_EQ(Letters(events), "YMSI");
@@ -439,7 +439,7 @@ TEST_F(IntervalCard, SilverIsRemovedUnderTheInterval) {
 }
 
 TEST_F(IntervalCard, SilverWithoutMasksCoversTheCardAndTheIntervalIsMissing) {
-    auto ribbon = Prepare(RBN_YMCKSI, m_job.Info(), RedPage(), m_out);
+    auto ribbon = Prepare(RBN_YMCKSI, m_job.Context(), RedPage(), m_out);
     EXPECT_FALSE(ribbon->SendOnePage());
     const auto events = m_out.Decode();
     EXPECT_EQ(Letters(events), "YMS");
@@ -472,7 +472,7 @@ TEST(YMCKOHalf, ColourBandIsCutToHalfThePage) {
         for (unsigned r = c.first; r <= c.last; ++r) {
             Paint(*page, r, r + 1, 0, 8, {static_cast<unsigned char>(r % 251), 255, 255});
         }
-        auto ribbon = Prepare(RBN_YMCKO_HALF, job.Info(), std::move(page), out);
+        auto ribbon = Prepare(RBN_YMCKO_HALF, job.Context(), std::move(page), out);
         ASSERT_TRUE(ribbon->PrintYMC());
         const auto events = out.Decode();
         const bool retransfer = c.model == PRINTER_ORCA;

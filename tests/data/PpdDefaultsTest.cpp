@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 #include "Job/PpdOptions.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -53,9 +54,18 @@ Ppd OpenMarked(int model, const std::string& options) {
 struct Job {
     cups_page_header2_t header{};
     JobInfo info;
+    int page = 1;
     bool headerOk = false;
     int landscape = 0;  // how CUPS turns a landscape document onto the portrait page
+
+    PageContext Page() const { return PageContext(info, page, &header); }
 };
+
+// A setting of the whole job, read through one of its pages.
+template <auto Getter>
+int Setting(const PageContext& page) {
+    return static_cast<int>((page.Job().*Getter)());
+}
 
 std::unique_ptr<Job> Decode(int model, const std::string& options = "", int page = 1) {
     Ppd ppd = OpenMarked(model, options);
@@ -67,8 +77,7 @@ std::unique_ptr<Job> Decode(int model, const std::string& options = "", int page
     job->headerOk = cupsRasterInterpretPPD(&job->header, ppd.get(), 0, nullptr, nullptr) == 0;
     job->landscape = ppd->landscape;
     job->info.Initialize(PpdOptions(ppd.get(), nullptr), "7");
-    job->info.SetPage(page);
-    job->info.SetHeader(&job->header);
+    job->page = page;
     return job;
 }
 
@@ -140,11 +149,12 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
         auto job = Decode(row.model);
         ASSERT_TRUE(job);
         const JobInfo& info = job->info;
+        const PageContext page = job->Page();
         EXPECT_EQ(job->landscape, -90);
         EXPECT_EQ(info.Printer(), row.model);
         EXPECT_FALSE(info.ConfigFolder().empty());
         EXPECT_TRUE(info.IsSimplex());
-        EXPECT_FALSE(info.NeedRotate());
+        EXPECT_FALSE(page.NeedRotate());
         EXPECT_EQ(info.Ribbon(), RBN_YMCKO);
         EXPECT_FALSE(info.IsNeedSplit());
         EXPECT_EQ(info.TwiceTransfer(), 0);
@@ -159,7 +169,7 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
         EXPECT_EQ(info.OutputColorHeight(), row.panelHeight);
         EXPECT_EQ(info.OutputMonoWidth(), row.panelWidth);
         EXPECT_EQ(info.OutputMonoHeight(), row.panelHeight);
-        EXPECT_FALSE(info.NeedSetBrightness() || info.NeedSetContrast() || info.NeedSetSaturate());
+        EXPECT_FALSE(page.NeedSetBrightness() || page.NeedSetContrast() || page.NeedSetSaturate());
         EXPECT_EQ(info.RWCardType(), RW_CARD_TYPE_MBLACK);
         EXPECT_EQ(info.RWCardInput(), RW_CARD_INPUT_F);
         EXPECT_EQ(info.RWCardOutput(), RW_CARD_OUTPUT_A);
@@ -168,13 +178,13 @@ TEST(PpdDefaults, DefaultsDecodeToTheDocumentedSettings) {
         EXPECT_EQ(info.RWEraseTemp(), 10);
         // Model 350 erases nothing by default, so its whole card prints in colour; the
         // rewritable-only 121 erases the whole card.
-        EXPECT_EQ(info.RWErasing(), row.model == 350 ? RW_ERASING_WHITE : RW_ERASING_BLACK);
+        EXPECT_EQ(page.RWErasing(), row.model == 350 ? RW_ERASING_WHITE : RW_ERASING_BLACK);
         EXPECT_EQ(info.HydraPrintArea(), 0);
         EXPECT_EQ(info.HydraPrintAreaB(), 0);
-        EXPECT_EQ(info.HydraMarginOfNonErasable(), 2);
-        EXPECT_EQ(info.HydraMarginOfErasable(), 2);
-        EXPECT_EQ(info.HydraHorOffsetOfErasable(), 0);
-        EXPECT_EQ(info.HydraVerOffsetOfErasable(), 0);
+        EXPECT_EQ(page.HydraMarginOfNonErasable(), 2);
+        EXPECT_EQ(page.HydraMarginOfErasable(), 2);
+        EXPECT_EQ(page.HydraHorOffsetOfErasable(), 0);
+        EXPECT_EQ(page.HydraVerOffsetOfErasable(), 0);
     }
 }
 
@@ -188,8 +198,8 @@ TEST(PpdDefaults, CardSizesRasterizeToTheStandardInputSize) {
             ASSERT_TRUE(job);
             ASSERT_TRUE(job->headerOk) << cupsRasterErrorString();
             const cups_page_header2_t& h = job->header;
-            EXPECT_EQ(h.cupsWidth, job->info.StdInputWidth());
-            EXPECT_EQ(h.cupsHeight, job->info.StdInputHeight());
+            EXPECT_EQ(h.cupsWidth, job->Page().StdInputWidth());
+            EXPECT_EQ(h.cupsHeight, job->Page().StdInputHeight());
             EXPECT_NE(h.cupsWidth, 0u);
             EXPECT_EQ(h.cupsColorSpace, CUPS_CSPACE_RGB);
             EXPECT_EQ(h.cupsBitsPerColor, 8u);
@@ -201,30 +211,30 @@ TEST(PpdDefaults, CardSizesRasterizeToTheStandardInputSize) {
 // Options whose choices are named by their value: every choice must decode to that value,
 // so none falls outside the range the filter accepts and silently becomes the default.
 TEST(PpdDefaults, NumberedChoicesDecodeToTheirOwnNumber) {
-    using Get = std::function<int(const JobInfo&)>;
+    using Get = std::function<int(const PageContext&)>;
     struct Numbered {
         const char* keyword;
         bool back;  // read on the back page of a duplex card
         Get get;
     };
     const Numbered numbered[] = {
-        {"BrightnessF", false, &JobInfo::BrightnessValue},
-        {"ContrastF", false, &JobInfo::ContrastValue},
-        {"SaturateF", false, &JobInfo::SaturateValue},
-        {"BrightnessB", true, &JobInfo::BrightnessValue},
-        {"ContrastB", true, &JobInfo::ContrastValue},
-        {"SaturateB", true, &JobInfo::SaturateValue},
-        {"PrintTemp", false, &JobInfo::RWPrtTemp},
-        {"Speed", false, &JobInfo::RWSpeed},
-        {"ErasingTemp", false, &JobInfo::RWEraseTemp},
-        {"MarginOfNonErasable", false, &JobInfo::HydraMarginOfNonErasable},
-        {"MarginOfNonErasableB", true, &JobInfo::HydraMarginOfNonErasable},
-        {"MarginOfErasable", false, &JobInfo::HydraMarginOfErasable},
-        {"MarginOfErasableB", true, &JobInfo::HydraMarginOfErasable},
-        {"HorOffsetOfErasable", false, &JobInfo::HydraHorOffsetOfErasable},
-        {"HorOffsetOfErasableB", true, &JobInfo::HydraHorOffsetOfErasable},
-        {"VerOffsetOfErasable", false, &JobInfo::HydraVerOffsetOfErasable},
-        {"VerOffsetOfErasableB", true, &JobInfo::HydraVerOffsetOfErasable},
+        {"BrightnessF", false, &PageContext::BrightnessValue},
+        {"ContrastF", false, &PageContext::ContrastValue},
+        {"SaturateF", false, &PageContext::SaturateValue},
+        {"BrightnessB", true, &PageContext::BrightnessValue},
+        {"ContrastB", true, &PageContext::ContrastValue},
+        {"SaturateB", true, &PageContext::SaturateValue},
+        {"PrintTemp", false, Setting<&JobInfo::RWPrtTemp>},
+        {"Speed", false, Setting<&JobInfo::RWSpeed>},
+        {"ErasingTemp", false, Setting<&JobInfo::RWEraseTemp>},
+        {"MarginOfNonErasable", false, &PageContext::HydraMarginOfNonErasable},
+        {"MarginOfNonErasableB", true, &PageContext::HydraMarginOfNonErasable},
+        {"MarginOfErasable", false, &PageContext::HydraMarginOfErasable},
+        {"MarginOfErasableB", true, &PageContext::HydraMarginOfErasable},
+        {"HorOffsetOfErasable", false, &PageContext::HydraHorOffsetOfErasable},
+        {"HorOffsetOfErasableB", true, &PageContext::HydraHorOffsetOfErasable},
+        {"VerOffsetOfErasable", false, &PageContext::HydraVerOffsetOfErasable},
+        {"VerOffsetOfErasableB", true, &PageContext::HydraVerOffsetOfErasable},
     };
     for (int model : ModelNumbers()) {
         Ppd ppd(ppdOpenFile(PpdPath(model).c_str()));
@@ -240,14 +250,15 @@ TEST(PpdDefaults, NumberedChoicesDecodeToTheirOwnNumber) {
                     options += " DualSidePrinting=Duplex";
                 auto job = Decode(model, options, n.back ? 2 : 1);
                 ASSERT_TRUE(job);
-                EXPECT_EQ(n.get(job->info), std::atoi(name)) << "model " << model << " " << options;
+                EXPECT_EQ(n.get(job->Page()), std::atoi(name))
+                    << "model " << model << " " << options;
             }
         }
     }
 }
 
 TEST(PpdDefaults, NamedChoicesDecodeToTheirSetting) {
-    using Get = std::function<int(const JobInfo&)>;
+    using Get = std::function<int(const PageContext&)>;
     struct Named {
         int model;
         const char* options;
@@ -255,7 +266,7 @@ TEST(PpdDefaults, NamedChoicesDecodeToTheirSetting) {
         Get get;
         int expected;
     };
-    const Get ribbon = &JobInfo::Ribbon;
+    const Get ribbon = Setting<&JobInfo::Ribbon>;
     const Named named[] = {
         {120, "Rbn=YMCK", 1, ribbon, RBN_YMCK},
         {120, "Rbn=YMCKK", 1, ribbon, RBN_YMCKK},
@@ -272,44 +283,45 @@ TEST(PpdDefaults, NamedChoicesDecodeToTheirSetting) {
         {240, "Rbn=K-Only", 1, ribbon, RBN_K},
         {241, "Rbn=K2-Plastic", 1, ribbon, RBN_K2_PLASTIC},
         {350, "Rbn=K3-Paper", 1, ribbon, RBN_K3_PAPER},
-        {122, "DualSidePrinting=Duplex", 2, &JobInfo::Side, 1},
-        {123, "DualSidePrinting=Duplex Rotation=Back", 2, &JobInfo::NeedRotate, true},
-        {123, "DualSidePrinting=Duplex Rotation=Back", 1, &JobInfo::NeedRotate, false},
-        {121, "Rotation=Front", 1, &JobInfo::NeedRotate, true},
-        {240, "SplitRibbon=True", 1, &JobInfo::IsNeedSplit, true},
-        {241, "MonoPrint=True", 1, &JobInfo::IsMonoPrint, true},
-        {123, "CMS=False", 1, &JobInfo::UsedCMS, false},
-        {121, "Bidi=True", 1, &JobInfo::Bidirection, true},
-        {121, "Halftone=Ordered", 1, &JobInfo::Halftone, 1},
-        {350, "Halftone=Threshold", 1, &JobInfo::Halftone, 2},
-        {120, "BlackExtraction=Low", 1, &JobInfo::BlackExtraction, BLACK_EXTRACTION_LOW},
-        {240, "BlackExtraction=Medium", 1, &JobInfo::BlackExtraction, BLACK_EXTRACTION_MEDIUM},
-        {350, "BlackExtraction=High", 1, &JobInfo::BlackExtraction, BLACK_EXTRACTION_HIGH},
-        {120, "ResolutionColor=300x600dpi", 1, &JobInfo::DpiModeColor, DPI_MODE_600},
-        {122, "ResolutionColor=300x600dpi", 1, &JobInfo::OutputColorHeight, 2032},
-        {350, "ResolutionMono=300x600dpi", 1, &JobInfo::DpiModeMono, DPI_MODE_600},
-        {120, "ResolutionMono=300x1200dpi", 1, &JobInfo::DpiModeMono, DPI_MODE_1200},
-        {120, "ResolutionMono=300x1200dpi", 1, &JobInfo::OutputMonoHeight, 4064},
-        {240, "TwiceTrans=Before", 1, &JobInfo::TwiceTransfer, 1},
-        {241, "TwiceTrans=After", 1, &JobInfo::TwiceTransfer, 2},
-        {121, "CardType=custom3", 1, &JobInfo::RWCardType, RW_CARD_TYPE_CUSTOM3},
-        {350, "CardType=rblack", 1, &JobInfo::RWCardType, RW_CARD_TYPE_RBLACK},
-        {121, "CardInput=B", 1, &JobInfo::RWCardInput, RW_CARD_INPUT_B},
-        {121, "CardOutput=m", 1, &JobInfo::RWCardOutput, RW_CARD_OUTPUT_M},
-        {121, "Erase=White", 1, &JobInfo::RWErasing, RW_ERASING_WHITE},
-        {121, "Erase=ISO", 1, &JobInfo::RWErasing, RW_ERASING_ISO},
-        {121, "Erase=AFNOR", 1, &JobInfo::RWErasing, RW_ERASING_AFNOR},
-        {121, "Erase=Magnetic", 1, &JobInfo::RWErasing, RW_ERASING_MAGNETIC},
-        {350, "Erase=CustomMask", 1, &JobInfo::RWErasing, RW_ERASING_CUSTOM},
-        {350, "DualSidePrinting=Duplex EraseBack=CustomBackMask", 2, &JobInfo::RWErasing,
+        {122, "DualSidePrinting=Duplex", 2, &PageContext::Side, 1},
+        {123, "DualSidePrinting=Duplex Rotation=Back", 2, &PageContext::NeedRotate, true},
+        {123, "DualSidePrinting=Duplex Rotation=Back", 1, &PageContext::NeedRotate, false},
+        {121, "Rotation=Front", 1, &PageContext::NeedRotate, true},
+        {240, "SplitRibbon=True", 1, Setting<&JobInfo::IsNeedSplit>, true},
+        {241, "MonoPrint=True", 1, Setting<&JobInfo::IsMonoPrint>, true},
+        {123, "CMS=False", 1, Setting<&JobInfo::UsedCMS>, false},
+        {121, "Bidi=True", 1, Setting<&JobInfo::Bidirection>, true},
+        {121, "Halftone=Ordered", 1, Setting<&JobInfo::Halftone>, 1},
+        {350, "Halftone=Threshold", 1, Setting<&JobInfo::Halftone>, 2},
+        {120, "BlackExtraction=Low", 1, Setting<&JobInfo::BlackExtraction>, BLACK_EXTRACTION_LOW},
+        {240, "BlackExtraction=Medium", 1, Setting<&JobInfo::BlackExtraction>,
+         BLACK_EXTRACTION_MEDIUM},
+        {350, "BlackExtraction=High", 1, Setting<&JobInfo::BlackExtraction>, BLACK_EXTRACTION_HIGH},
+        {120, "ResolutionColor=300x600dpi", 1, Setting<&JobInfo::DpiModeColor>, DPI_MODE_600},
+        {122, "ResolutionColor=300x600dpi", 1, Setting<&JobInfo::OutputColorHeight>, 2032},
+        {350, "ResolutionMono=300x600dpi", 1, Setting<&JobInfo::DpiModeMono>, DPI_MODE_600},
+        {120, "ResolutionMono=300x1200dpi", 1, Setting<&JobInfo::DpiModeMono>, DPI_MODE_1200},
+        {120, "ResolutionMono=300x1200dpi", 1, Setting<&JobInfo::OutputMonoHeight>, 4064},
+        {240, "TwiceTrans=Before", 1, Setting<&JobInfo::TwiceTransfer>, 1},
+        {241, "TwiceTrans=After", 1, Setting<&JobInfo::TwiceTransfer>, 2},
+        {121, "CardType=custom3", 1, Setting<&JobInfo::RWCardType>, RW_CARD_TYPE_CUSTOM3},
+        {350, "CardType=rblack", 1, Setting<&JobInfo::RWCardType>, RW_CARD_TYPE_RBLACK},
+        {121, "CardInput=B", 1, Setting<&JobInfo::RWCardInput>, RW_CARD_INPUT_B},
+        {121, "CardOutput=m", 1, Setting<&JobInfo::RWCardOutput>, RW_CARD_OUTPUT_M},
+        {121, "Erase=White", 1, &PageContext::RWErasing, RW_ERASING_WHITE},
+        {121, "Erase=ISO", 1, &PageContext::RWErasing, RW_ERASING_ISO},
+        {121, "Erase=AFNOR", 1, &PageContext::RWErasing, RW_ERASING_AFNOR},
+        {121, "Erase=Magnetic", 1, &PageContext::RWErasing, RW_ERASING_MAGNETIC},
+        {350, "Erase=CustomMask", 1, &PageContext::RWErasing, RW_ERASING_CUSTOM},
+        {350, "DualSidePrinting=Duplex EraseBack=CustomBackMask", 2, &PageContext::RWErasing,
          RW_ERASING_CUSTOM_R},
-        {350, "PrintArea=Rewritable", 1, &JobInfo::HydraPrintArea, 2},
-        {350, "PrintAreaB=Colour", 1, &JobInfo::HydraPrintAreaB, 1},
+        {350, "PrintArea=Rewritable", 1, Setting<&JobInfo::HydraPrintArea>, 2},
+        {350, "PrintAreaB=Colour", 1, Setting<&JobInfo::HydraPrintAreaB>, 1},
     };
     for (const Named& n : named) {
         auto job = Decode(n.model, n.options, n.page);
         ASSERT_TRUE(job);
-        EXPECT_EQ(n.get(job->info), n.expected)
+        EXPECT_EQ(n.get(job->Page()), n.expected)
             << "model " << n.model << " " << n.options << " page " << n.page;
     }
 }

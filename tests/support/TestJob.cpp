@@ -43,8 +43,6 @@ TestJob::TestJob(int model, const Options& options) {
         ppdClose(ppd);
     }
     std::remove(path.c_str());
-    m_info.SetHeader(&m_header);
-    m_info.SetPage(1);
 }
 
 TestJob& TestJob::Page(int page, unsigned width, unsigned height, unsigned xDpi, unsigned yDpi) {
@@ -52,6 +50,6 @@ TestJob& TestJob::Page(int page, unsigned width, unsigned height, unsigned xDpi,
     m_header.cupsHeight = height;
     m_header.HWResolution[0] = xDpi;
     m_header.HWResolution[1] = yDpi;
-    m_info.SetPage(page);
+    m_page = page;
     return *this;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Job/JobInfo.h"
+#include "Job/PageContext.h"
 
 class TestJob {
 public:
@@ -16,7 +17,7 @@ public:
 
     // `options` are PPD keywords with the number their one choice carries.
     TestJob(int model, const Options& options);
-    // The settings point at this object's page header.
+    // Contexts point at this object's settings.
     TestJob(const TestJob&) = delete;
     TestJob& operator=(const TestJob&) = delete;
 
@@ -26,6 +27,8 @@ public:
                   unsigned yDpi = 300);
 
     const JobInfo& Info() const { return m_info; }
+    // The current page (1 until Page() names another) with its header.
+    PageContext Context() const { return PageContext(m_info, m_page, &m_header); }
     // The configuration root of the jobs made from now on (the compiled-in one at first).
     static void UseConfigRoot(const std::string& root) { ConfigRoot() = root; }
 
@@ -37,4 +40,5 @@ private:
 
     cups_page_header2_s m_header{};
     JobInfo m_info;
+    int m_page = 1;
 };
