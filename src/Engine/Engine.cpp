@@ -260,7 +260,10 @@ bool Engine::PageProc(RasterPageData& page) {
         Record("No renderer for printer model " + std::to_string(m_jobInfo.Printer()) + ".");
         return false;
     }
-    render->RenderPage(image.get());
+    if (!render->RenderPage(image.get())) {
+        LOGE("Page %d: the page could not be rendered for the model.", page.number);
+        return false;
+    }
     render.reset();
     LOGD("Delete render instance.");
     if (!m_pPrinter->SetRibbon(m_context, std::move(image))) {

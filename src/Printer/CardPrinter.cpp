@@ -52,10 +52,7 @@ bool CardPrinter::SetRibbon(const PageContext& context, std::unique_ptr<xImage> 
         return false;
     handler->SetCmdHandler(m_pCmdHandler);
     handler->CombiMask(nullptr);
-    // A side that lacks what it needs is not built further.
-    if (handler->FailureReason().empty())
-        handler->CreatePage();
-    if (!Usable(*handler))
+    if (!Build(*handler))
         return false;
     m_pRbnType[context.Side()] = std::move(handler);
     return true;
@@ -92,6 +89,16 @@ bool CardPrinter::SendSide(RbnType& handler, int side, bool split) {
     if (!split)
         return handler.SendOnePage();
     return side == FRONT ? handler.SendSplitFirstPart() : handler.SendSplitSecondPart();
+}
+
+bool CardPrinter::Build(RbnType& handler) {
+    // A side that lacks what it needs is not built further.
+    if (!handler.FailureReason().empty() || handler.CreatePage() ||
+        !handler.FailureReason().empty())
+        return Usable(handler);
+    m_failure = "its panels could not be built";
+    LOGE("The side's panels could not be built.");
+    return false;
 }
 
 bool CardPrinter::Usable(const RbnType& handler) {

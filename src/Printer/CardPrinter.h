@@ -46,6 +46,9 @@ protected:
     static bool SendSide(RbnType& handler, int side, bool split);
     // Takes the handler's failure reason; false when it has one.
     bool Usable(const RbnType& handler);
+    // Builds the handler's planes unless it already lacks something; false, with the reason,
+    // when the side cannot be printed.
+    bool Build(RbnType& handler);
     // For a card that failed after its feed: ejects it and returns false. Replies are not
     // awaited: the card has failed already, and a silent link would only delay the report.
     bool EjectFailedCard();

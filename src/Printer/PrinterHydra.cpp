@@ -26,19 +26,28 @@ bool PrinterHydra::SetRibbon(const PageContext& context, std::unique_ptr<xImage>
     const int side = context.Side();
     // The rewritable handler works from the untouched page.
     auto copy = std::make_unique<xImage>();
-    page->CopyTo(copy.get(), true);
+    if (!page->CopyTo(copy.get(), true)) {
+        m_failure = "the page could not be copied for its rewritable area";
+        LOGE("%s", m_failure.c_str());
+        return false;
+    }
     auto rewritable = std::make_unique<RbnRW2>(context, std::move(copy));
     rewritable->SetCmdHandler(m_pCmdHandler);
-    rewritable->CreatePage();
+    if (!Build(*rewritable))
+        return false;
     m_pRbnType2[side] = std::move(rewritable);
 
     // A mask that does not load comes back all black, which blanks the whole colour page. It
     // is scaled to the page as rendered, whatever size the colour panels are sent at.
     xImage mask;
     const std::string path = m_job.ConfigFolder() + RbnRW::GetEraseMask(context.RWErasing());
-    RbnRW2::LoadAndFormatMask(path, &mask, page->GetWidth(), page->GetHeight(),
-                              context.HydraHorOffsetOfErasable(),
-                              context.HydraVerOffsetOfErasable(), PageRows(m_job.Model()));
+    if (!RbnRW2::LoadAndFormatMask(path, &mask, page->GetWidth(), page->GetHeight(),
+                                   context.HydraHorOffsetOfErasable(),
+                                   context.HydraVerOffsetOfErasable(), PageRows(m_job.Model()))) {
+        m_failure = "the erase mask " + path + " cannot be brought to the page's size";
+        LOGE("%s", m_failure.c_str());
+        return false;
+    }
     const bool hadContent = HoldsContent(*page);
     if (!page->CombiMask(&mask, MASK_VALID_WHITE, context.HydraMarginOfNonErasable(), 255)) {
         m_failure = "the erase mask " + path + " cannot be applied to the page";
@@ -46,13 +55,18 @@ bool PrinterHydra::SetRibbon(const PageContext& context, std::unique_ptr<xImage>
         return false;
     }
     // The colour panels are stored in their own row order.
-    Reorder(*page, PageRows(m_job.Model()), m_job.Model().colourRows);
+    if (!Reorder(*page, PageRows(m_job.Model()), m_job.Model().colourRows)) {
+        m_failure = "the page could not be put in the colour panels' row order";
+        LOGE("%s", m_failure.c_str());
+        return false;
+    }
 
     std::unique_ptr<RbnType> colour = CreateRibbon(context, std::move(page));
     if (!colour)
         return false;
     colour->SetCmdHandler(m_pCmdHandler);
-    colour->CreatePage();
+    if (!Build(*colour))
+        return false;
     colour->CombiMask(&mask);
     if (!Usable(*colour))
         return false;

@@ -9,52 +9,59 @@ Render::Render(const PageContext& context) : m_context(context) {
     LOGD("std Width:%d, std Height:%d.", m_stdWidth, m_stdHeight);
 }
 
-void Render::RenderPage(xImage* image) {
+bool Render::RenderPage(xImage* image) {
     if (image == nullptr) {
-        return;
+        return false;
     }
     m_pxImage = image;
     // The raster is red, green, blue; every image operation expects blue first.
     m_pxImage->ConvertRgbAndBgr();
-    SetColorStyle();
-    OrientPage();
+    return SetColorStyle() && OrientPage();
 }
 
 // Runs before the page is turned and centred so the canvas margins stay white.
-void Render::SetColorStyle() {
+bool Render::SetColorStyle() {
     const PageContext& page = m_context;
     if (page.NeedSetBrightness()) {
-        m_pxImage->AdjustBrightness(page.BrightnessValue());
+        if (!m_pxImage->AdjustBrightness(page.BrightnessValue()))
+            return false;
         LOGD("Side: %d, page: %d, Brightness: %d", page.Side(), page.CurrentPage(),
              page.BrightnessValue());
     }
     if (page.NeedSetContrast()) {
-        m_pxImage->AdjustContrast(page.ContrastValue());
+        if (!m_pxImage->AdjustContrast(page.ContrastValue()))
+            return false;
         LOGD("Side: %d, page: %d, Contrast: %d", page.Side(), page.CurrentPage(),
              page.ContrastValue());
     }
     if (page.NeedSetSaturate()) {
-        m_pxImage->AdjustSaturate(page.SaturateValue());
+        if (!m_pxImage->AdjustSaturate(page.SaturateValue()))
+            return false;
         LOGD("Side: %d, page: %d, Saturate: %d", page.Side(), page.CurrentPage(),
              page.SaturateValue());
     }
+    return true;
 }
 
-void Render::FormatInputSize() {
+bool Render::FormatInputSize() {
     const int width = static_cast<int>(m_pxImage->GetWidth());
     const int height = static_cast<int>(m_pxImage->GetHeight());
     if (width == m_stdWidth && height == m_stdHeight) {
-        return;
+        return true;
     }
     LOGD("Not standard image width:%d, height:%d.", width, height);
-    m_pxImage->CenFormat(m_stdWidth, m_stdHeight);
+    // A page below the model's resolution has no card size of its own: it keeps its size and
+    // is scaled to the panels later.
+    if (m_stdWidth <= 0 || m_stdHeight <= 0)
+        return true;
+    return m_pxImage->CenFormat(m_stdWidth, m_stdHeight);
 }
 
-void Render::OrientPage() {
+bool Render::OrientPage() {
     const PageContext& page = m_context;
     const Orientation how{RowOrder::TopFirst, PageRows(page.Job().Model()), page.NeedRotate()};
-    Orient(
-        *m_pxImage, how, [this](xImage&) { FormatInputSize(); },
+    return Orient(
+        *m_pxImage, how, [this](xImage&) { return FormatInputSize(); },
         [&page](OrientStep step, const xImage& image) {
             if (step == OrientStep::QuarterTurn) {
                 LOGD("Image width(%d) > height(%d), need to rotate",

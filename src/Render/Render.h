@@ -12,7 +12,8 @@ public:
     Render& operator=(const Render&) = delete;
 
     // Changes the page in place; the caller keeps the image.
-    virtual void RenderPage(xImage* image);
+    // False when the page could not be brought to the model's form.
+    virtual bool RenderPage(xImage* image);
 
 protected:
     const PageContext m_context;
@@ -21,8 +22,8 @@ protected:
     int m_stdHeight = 0;
 
 private:
-    void SetColorStyle();
+    bool SetColorStyle();
     // Upright, at the standard size, turned as the side asks, in the model's row order.
-    void OrientPage();
-    void FormatInputSize();
+    bool OrientPage();
+    bool FormatInputSize();
 };

@@ -2,7 +2,7 @@
 
 #include "Log/Logger.h"
 
-void RenderHydra::RenderPage(xImage* image) {
+bool RenderHydra::RenderPage(xImage* image) {
     LOGD("RenderHydra render page");
-    RenderLyra::RenderPage(image);
+    return RenderLyra::RenderPage(image);
 }

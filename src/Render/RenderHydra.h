@@ -6,5 +6,5 @@
 class RenderHydra : public RenderLyra {
 public:
     explicit RenderHydra(const PageContext& context) : RenderLyra(context) {}
-    void RenderPage(xImage* image) override;
+    bool RenderPage(xImage* image) override;
 };

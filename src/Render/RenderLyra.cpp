@@ -2,7 +2,7 @@
 
 #include "Log/Logger.h"
 
-void RenderLyra::RenderPage(xImage* image) {
+bool RenderLyra::RenderPage(xImage* image) {
     LOGD("RenderLyra render page");
-    Render::RenderPage(image);
+    return Render::RenderPage(image);
 }

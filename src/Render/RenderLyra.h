@@ -6,5 +6,5 @@
 class RenderLyra : public Render {
 public:
     explicit RenderLyra(const PageContext& context) : Render(context) {}
-    void RenderPage(xImage* image) override;
+    bool RenderPage(xImage* image) override;
 };

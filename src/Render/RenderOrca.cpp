@@ -2,7 +2,7 @@
 
 #include "Log/Logger.h"
 
-void RenderOrca::RenderPage(xImage* image) {
+bool RenderOrca::RenderPage(xImage* image) {
     LOGD("RenderOrca render page");
-    Render::RenderPage(image);
+    return Render::RenderPage(image);
 }

@@ -6,5 +6,5 @@
 class RenderOrca : public Render {
 public:
     explicit RenderOrca(const PageContext& context) : Render(context) {}
-    void RenderPage(xImage* image) override;
+    bool RenderPage(xImage* image) override;
 };

@@ -2,13 +2,15 @@
 
 #include "Log/Logger.h"
 
-void RenderVela::RenderPage(xImage* image) {
+bool RenderVela::RenderPage(xImage* image) {
     LOGD("RenderVela render page");
     if (image == nullptr) {
-        return;
+        return false;
     }
     // These heads print the card from its last raster line: the model's row order, which the
     // base has put the page in.
-    Render::RenderPage(image);
+    if (!Render::RenderPage(image))
+        return false;
     LOGD("Printer is Vela, need to filp vertical");
+    return true;
 }

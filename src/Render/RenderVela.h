@@ -6,5 +6,5 @@
 class RenderVela : public Render {
 public:
     explicit RenderVela(const PageContext& context) : Render(context) {}
-    void RenderPage(xImage* image) override;
+    bool RenderPage(xImage* image) override;
 };

@@ -51,11 +51,11 @@ void NoticeRowsLeftOut(const PageContext& context, const xImage& page, int first
 }
 
 // Creates `bitmap` at the panel's size, every byte at the panel's level.
-void FillPanel(SpecialPanel const& panel, xImage& bitmap) {
-    bitmap.Create(panel.width, panel.height, 8);
-    if (!bitmap.IsEmpty()) {
-        std::fill_n(bitmap.GetBits(), bitmap.GetDataSize(), panel.fill);
-    }
+bool FillPanel(SpecialPanel const& panel, xImage& bitmap) {
+    if (!bitmap.Create(panel.width, panel.height, 8))
+        return false;
+    std::fill_n(bitmap.GetBits(), bitmap.GetDataSize(), panel.fill);
+    return true;
 }
 
 size_t PanelCount(RibbonRow const& row) {
@@ -113,11 +113,10 @@ bool PanelRibbon::CreatePage() {
 bool PanelRibbon::CombiMask(xImage*) {
     for (size_t i = 0; i < m_panelCount; ++i) {
         const PanelUse& use = m_row.panels[i];
-        if (use.panel->rule == PanelRule::kShaped) {
-            BuildShaped(use, m_panels[i]);
-        } else if (!BuildInterval(use, i)) {
+        const bool built = use.panel->rule == PanelRule::kShaped ? BuildShaped(use, m_panels[i])
+                                                                 : BuildInterval(use, i);
+        if (!built)
             return false;
-        }
     }
     return true;
 }
@@ -215,15 +214,24 @@ bool PanelRibbon::LoadPanelMask(SpecialPanel const& panel, xImage& mask) {
     return GetFormatMask(MaskPath(panel), mask, panel.width, panel.height);
 }
 
-void PanelRibbon::BuildShaped(PanelUse const& use, xImage& bitmap) {
-    FillPanel(*use.panel, bitmap);
-    xImage mask;
-    if (!LoadPanelMask(*use.panel, mask)) {
-        LogIfAny(use.missingLog);
-        return;
+bool PanelRibbon::BuildShaped(PanelUse const& use, xImage& bitmap) {
+    const SpecialPanel& panel = *use.panel;
+    if (!FillPanel(panel, bitmap)) {
+        SetFailureReason(std::string("the ") + panel.name + " panel could not be made");
+        return false;
     }
-    bitmap.CombiMask(&mask, MASK_VALID_BLACK, 0, 0);
+    xImage mask;
+    if (!LoadPanelMask(panel, mask)) {
+        LogIfAny(use.missingLog);
+        return true;
+    }
+    if (!bitmap.CombiMask(&mask, MASK_VALID_BLACK, 0, 0)) {
+        SetFailureReason("the mask " + MaskPath(panel) + " cannot be applied to the " + panel.name +
+                         " panel");
+        return false;
+    }
     LogIfAny(use.loadedLog);
+    return true;
 }
 
 bool PanelRibbon::BuildInterval(PanelUse const& use, size_t index) {
@@ -246,10 +254,12 @@ bool PanelRibbon::BuildInterval(PanelUse const& use, size_t index) {
     if (!LoadPanelMask(panel, panelMask)) {
         return false;
     }
-    FillPanel(panel, m_panels[index]);
-    m_panels[index].CombiMask(&panelMask, MASK_VALID_BLACK, 0, 0);
-    for (size_t i = 0; i < index; ++i) {
-        m_panels[i].CombiMask(&panelMask, MASK_VALID_WHITE, 0, 0);
+    bool shaped = FillPanel(panel, m_panels[index]) &&
+                  m_panels[index].CombiMask(&panelMask, MASK_VALID_BLACK, 0, 0);
+    for (size_t i = 0; shaped && i < index; ++i) {
+        shaped = m_panels[i].CombiMask(&panelMask, MASK_VALID_WHITE, 0, 0);
     }
-    return true;
+    if (!shaped)
+        SetFailureReason("the interval mask " + path + " cannot be applied to the panels");
+    return shaped;
 }

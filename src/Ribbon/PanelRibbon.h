@@ -38,8 +38,8 @@ private:
     // sizes, such as 300 dpi ones, still shape it).
     bool LoadPanelMask(SpecialPanel const& panel, xImage& mask);
     // `bitmap` at the panel's size and level, kept only under the mask's black area; full
-    // when the mask does not load.
-    void BuildShaped(PanelUse const& use, xImage& bitmap);
+    // when the mask does not load; false, with the reason, when it cannot be made.
+    bool BuildShaped(PanelUse const& use, xImage& bitmap);
     // Whitens the page outside the mask's white area and builds the interval panel; without
     // a mask the panel stays unbuilt and the side cannot be printed (FailureReason()).
     bool BuildInterval(PanelUse const& use, size_t index);

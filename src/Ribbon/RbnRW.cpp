@@ -21,11 +21,9 @@ RbnRW::RbnRW(const PageContext& context, std::unique_ptr<xImage> page)
 
 bool RbnRW::CreatePage() {
     const int halftone = Job().Halftone();
-    m_pxImage->Resample(static_cast<unsigned>(m_width), kHeight, IM_LANCZOS);
     // Negated, bit 1 marks the pixels to print.
-    m_pxImage->Invert();
-    m_pxImage->Dither(halftone);
-    return CreateEraseMask();
+    return m_pxImage->Resample(static_cast<unsigned>(m_width), kHeight, IM_LANCZOS) &&
+           m_pxImage->Invert() && m_pxImage->Dither(halftone) && CreateEraseMask();
 }
 
 bool RbnRW::SendOnePage() {
@@ -65,8 +63,10 @@ bool RbnRW::FormatEraseMask(const std::string& path) {
         }
         std::fill_n(m_imgErase.GetBits(), m_imgErase.GetDataSize(), 0xFF);
     }
-    Orient(m_imgErase, {RowOrder::BottomFirst, Job().Model().rewritableRows, false, true},
-           [&](xImage& mask) { mask.Resample(width, kHeight, IM_BOX); });
+    if (!Orient(m_imgErase, {RowOrder::BottomFirst, Job().Model().rewritableRows, false, true},
+                [&](xImage& mask) { return mask.Resample(width, kHeight, IM_BOX); })) {
+        return false;
+    }
     // Only a one-bit mask of the bitmap's size is sent as it is: anything else, an exact-size
     // grey mask included, is brought to one bit, or the erase data would not be one bitmap.
     return m_imgErase.Threshold(kMaskThreshold);

@@ -21,13 +21,14 @@ bool RbnRW2::PrintErase() {
 bool RbnRW2::CreateEraseMask() {
     const std::string path = Job().ConfigFolder() + GetEraseMask(m_context.RWErasing());
     LOGD("EraseMask is %s", path.c_str());
-    LoadAndFormatMask(path, &m_imgErase, static_cast<unsigned>(m_width), kHeight,
-                      m_context.HydraHorOffsetOfErasable(), m_context.HydraVerOffsetOfErasable(),
-                      Job().Model().rewritableRows);
+    if (!LoadAndFormatMask(path, &m_imgErase, static_cast<unsigned>(m_width), kHeight,
+                           m_context.HydraHorOffsetOfErasable(),
+                           m_context.HydraVerOffsetOfErasable(), Job().Model().rewritableRows)) {
+        return false;
+    }
     const unsigned char white = m_imgErase.GetColorType() == 1 ? 255 : 0;
-    m_imgErase.EnlargeWhite(m_context.HydraMarginOfErasable(), white);
-    m_imgErase.Threshold(kMaskThreshold);
-    return PackBitmaps();
+    return m_imgErase.EnlargeWhite(m_context.HydraMarginOfErasable(), white) &&
+           m_imgErase.Threshold(kMaskThreshold) && PackBitmaps();
 }
 
 bool RbnRW2::LoadAndFormatMask(const std::string& path, xImage* image, unsigned width,
@@ -35,17 +36,17 @@ bool RbnRW2::LoadAndFormatMask(const std::string& path, xImage* image, unsigned 
     if (image == nullptr) {
         return false;
     }
-    if (!image->Load(path.c_str(), CXIMAGE_FORMAT_BMP)) {
-        image->Create(width, height, 8);
+    // A mask that does not load is an all-black one: everything is the rewritable area.
+    if (!image->Load(path.c_str(), CXIMAGE_FORMAT_BMP) && !image->Create(width, height, 8)) {
+        return false;
     }
     LOGD("Color type is %d", image->GetColorType());
-    if (image->GetBpp() != 8) {
-        image->ToGray();
+    if (image->GetBpp() != 8 && !image->ToGray()) {
+        return false;
     }
-    if (xOffset != 0 || yOffset != 0) {
-        image->Offset(xOffset, yOffset);
+    if ((xOffset != 0 || yOffset != 0) && !image->Offset(xOffset, yOffset)) {
+        return false;
     }
-    Orient(*image, {RowOrder::BottomFirst, rows, false, true},
-           [&](xImage& mask) { mask.Resample(width, height, IM_BOX); });
-    return true;
+    return Orient(*image, {RowOrder::BottomFirst, rows, false, true},
+                  [&](xImage& mask) { return mask.Resample(width, height, IM_BOX); });
 }

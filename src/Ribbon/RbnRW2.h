@@ -16,7 +16,7 @@ public:
 
     // Loads the mask at `path` into `image` (all black, 8 bits, when it does not load), grey,
     // shifted by the offsets, upright, in the row order `rows` and scaled to `width` x
-    // `height`. False only for a null image.
+    // `height`. False for a null image or a step that fails.
     static bool LoadAndFormatMask(const std::string& path, xImage* image, unsigned width,
                                   unsigned height, int xOffset, int yOffset, RowOrder rows);
 };

@@ -71,25 +71,28 @@ bool RbnType::CreateMonoPage() {
     if (m_pxImage == nullptr) {
         return false;
     }
-    m_pxImage->Resample(Job().OutputMonoWidth(), Job().OutputMonoHeight(), IM_LANCZOS);
-    // Near-blacks the job counts as black print solid, not as a dither of dark grey.
-    if (Job().BlackExtraction() != BLACK_EXTRACTION_EXACT) {
-        m_pxImage->BlackenNearBlack(ToleranceFor(Job().BlackExtraction()));
+    xImage& page = *m_pxImage;
+    if (!page.Resample(Job().OutputMonoWidth(), Job().OutputMonoHeight(), IM_LANCZOS)) {
+        return false;
     }
+    // Near-blacks the job counts as black print solid, not as a dither of dark grey.
+    if (Job().BlackExtraction() != BLACK_EXTRACTION_EXACT &&
+        !page.BlackenNearBlack(ToleranceFor(Job().BlackExtraction()))) {
+        return false;
+    }
+    bool dithered = true;
     switch (Job().Halftone()) {
         case 1:
-            m_pxImage->OrderDitherByte(DitherModeFor(Job().DpiModeMono()));
+            dithered = page.OrderDitherByte(DitherModeFor(Job().DpiModeMono()));
             break;
         case 2:
-            m_pxImage->Dither(2);
-            m_pxImage->ToGray();
+            dithered = page.Dither(2) && page.ToGray();
             break;
         default:
-            m_pxImage->Dither(0);
-            m_pxImage->ToGray();
+            dithered = page.Dither(0) && page.ToGray();
             break;
     }
-    return ExtractK(m_context.KValidMaskPath().c_str());
+    return dithered && ExtractK(m_context.KValidMaskPath().c_str());
 }
 
 bool RbnType::PrintK() {
@@ -154,8 +157,9 @@ bool RbnType::ExtractK(const char* maskPath) {
         return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
     }
     // The page was turned by the renderer; its black area must turn with it.
-    FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(), m_context.NeedRotate());
-    return m_pxImage->ExtractBlack(&mask, &m_imgK, tolerance);
+    return FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(),
+                      m_context.NeedRotate()) &&
+           m_pxImage->ExtractBlack(&mask, &m_imgK, tolerance);
 }
 
 bool RbnType::ExtractYMC() {
@@ -193,8 +197,7 @@ bool RbnType::KToOutputSize() {
     const unsigned width = Job().OutputMonoWidth();
     const unsigned height = Job().OutputMonoHeight();
     if (m_imgK.GetWidth() > width || m_imgK.GetHeight() > height) {
-        m_imgK.Resample(width, height, IM_LANCZOS);
-        return m_imgK.Threshold8Bits(kKRethreshold);
+        return m_imgK.Resample(width, height, IM_LANCZOS) && m_imgK.Threshold8Bits(kKRethreshold);
     }
     return m_imgK.Resample(width, height, IM_BOX);
 }
@@ -208,8 +211,11 @@ bool RbnType::GetFormatMask(const std::string& path, xImage& mask, unsigned widt
     if (!mask.Load(path.c_str(), CXIMAGE_FORMAT_BMP, problem)) {
         return false;
     }
-    FormatMask(mask, width, height);
-    return true;
+    if (FormatMask(mask, width, height))
+        return true;
+    if (problem != nullptr)
+        *problem = "cannot be brought to the panel's size";
+    return false;
 }
 
 bool RbnType::ColorTransform() {
@@ -223,7 +229,8 @@ bool RbnType::ColorTransform() {
     const std::string pathIn = folder + "sRGB.icc";
     const std::string pathOut = folder + "cms.icc";
     LOGD("Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
-    m_pxImage->ColorTransform(pathIn.c_str(), pathOut.c_str());
+    // A transform that cannot be built is logged where it fails; the page prints as it is.
+    (void)m_pxImage->ColorTransform(pathIn.c_str(), pathOut.c_str());
     return true;
 }
 
@@ -295,27 +302,17 @@ bool RbnType::SendKBand(const char* name, PrintArea const& rect) {
 }
 
 bool RbnType::BuildColorPlanes() {
-    if (!YMCToOutputSize()) {
-        return false;
-    }
-    ColorTransform();
-    return ExtractYMC();
+    return YMCToOutputSize() && ColorTransform() && ExtractYMC();
 }
 
 bool RbnType::BuildColorAndBlackPlanes() {
-    if (!ExtractK(m_context.KValidMaskPath().c_str()) || !YMCToOutputSize()) {
-        return false;
-    }
-    KToOutputSize();
-    ColorTransform();
-    return ExtractYMC();
+    return ExtractK(m_context.KValidMaskPath().c_str()) && YMCToOutputSize() && KToOutputSize() &&
+           ColorTransform() && ExtractYMC();
 }
 
-void RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {
-    Orient(mask, {RowOrder::BottomFirst, Job().Model().colourRows, halfTurn}, [&](xImage& m) {
-        m.Resample(width, height, IM_BOX);
-        if (m.GetBpp() != 8) {
-            m.ToGray();
-        }
-    });
+bool RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {
+    return Orient(mask, {RowOrder::BottomFirst, Job().Model().colourRows, halfTurn},
+                  [&](xImage& m) {
+                      return m.Resample(width, height, IM_BOX) && (m.GetBpp() == 8 || m.ToGray());
+                  });
 }

@@ -109,7 +109,7 @@ private:
     bool BandStart(const xImage& plane, PrintArea const& rect, int& first) const;
     // Turns upright, scales to `width` x `height`, greys, turns half round when asked and
     // puts a loaded mask in the colour panels' row order.
-    void FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn = false) const;
+    bool FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn = false) const;
 
     std::string m_failure;
 };

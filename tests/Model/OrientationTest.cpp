@@ -66,7 +66,10 @@ TEST(Orient, SizingRunsUprightAndBeforeOrAfterTheReorder) {
     {
         xImage image;
         Marked(image, 4, 3, {0, 0});
-        Orient(image, {kTop, kTop}, [&](xImage& m) { upright = Find(m); });
+        Orient(image, {kTop, kTop}, [&](xImage& m) {
+            upright = Find(m);
+            return true;
+        });
         ASSERT_EQ(image.GetWidth(), 3u);
         ASSERT_EQ(Find(image), upright);
     }
@@ -77,7 +80,11 @@ TEST(Orient, SizingRunsUprightAndBeforeOrAfterTheReorder) {
         std::vector<OrientStep> steps;
         Cell seen{};
         Orient(
-            image, {kBottom, kTop, true, sizeStored}, [&](xImage& m) { seen = Find(m); },
+            image, {kBottom, kTop, true, sizeStored},
+            [&](xImage& m) {
+                seen = Find(m);
+                return true;
+            },
             [&](OrientStep step, const xImage&) { steps.push_back(step); });
         const Cell reordered{3 - upright.first, upright.second};
         EXPECT_EQ(seen, sizeStored ? reordered : upright);
@@ -102,3 +109,13 @@ TEST(Reorder, FlipsOnlyBetweenDifferentOrders) {
 }
 
 }  // namespace
+
+// A step that fails stops the rule there and says so, so no half-turned page prints.
+TEST(Orient, FailedStepIsReported) {
+    xImage image;
+    Marked(image, 4, 3, {0, 0});
+    EXPECT_FALSE(Orient(image, {kTop, kTop, true}, [](xImage&) { return false; }));
+    xImage empty;
+    EXPECT_FALSE(Orient(empty, {kTop, kTop, true}));
+    EXPECT_TRUE(Orient(image, {kTop, kBottom, true}));
+}
