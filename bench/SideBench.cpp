@@ -20,8 +20,8 @@
 #include "Job/PageContext.h"
 #include "Job/PpdOptions.h"
 #include "Render/Render.h"
-#include "Render/RenderOrca.h"
-#include "Render/RenderVela.h"
+#include "Render/RenderDirect.h"
+#include "Render/RenderRetransfer.h"
 #include "Ribbon/PanelRibbon.h"
 #include "support/PpdWriter.h"
 
@@ -127,9 +127,9 @@ void BM_Side(benchmark::State& state, SideSetup setup, bool cms) {
             std::make_unique<xImage>(raster.data(), setup.width * 3, setup.width, setup.height, 24);
         std::unique_ptr<Render> render;
         if (info.Printer() == PRINTER_ORCA || info.Printer() == PRINTER_PIKE) {
-            render = std::make_unique<RenderOrca>(context);
+            render = std::make_unique<RenderRetransfer>(context);
         } else {
-            render = std::make_unique<RenderVela>(context);
+            render = std::make_unique<RenderDirect>(context);
         }
         render->RenderPage(page.get());
         PanelRibbon side(context, std::move(page), *FindRibbon(RBN_YMCK));

@@ -15,14 +15,6 @@
 
 #include "Job/PpdOptions.h"
 #include "Log/Logger.h"
-#include "Printer/PrinterHydra.h"
-#include "Printer/PrinterLyra.h"
-#include "Printer/PrinterOrca.h"
-#include "Printer/PrinterVela.h"
-#include "Render/RenderHydra.h"
-#include "Render/RenderLyra.h"
-#include "Render/RenderOrca.h"
-#include "Render/RenderVela.h"
 
 // CUPS marks the PPD interface deprecated, yet it is how a filter reads its queue's options.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

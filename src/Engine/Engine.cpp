@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "Log/Logger.h"
-#include "Printer/PrinterHydra.h"
-#include "Printer/PrinterLyra.h"
-#include "Printer/PrinterOrca.h"
-#include "Printer/PrinterVela.h"
-#include "Render/RenderHydra.h"
-#include "Render/RenderLyra.h"
-#include "Render/RenderOrca.h"
-#include "Render/RenderVela.h"
+#include "Printer/PrinterColourRewritable.h"
+#include "Printer/PrinterDirect.h"
+#include "Printer/PrinterRetransfer.h"
+#include "Printer/PrinterRewritable.h"
+#include "Render/RenderColourRewritable.h"
+#include "Render/RenderDirect.h"
+#include "Render/RenderRetransfer.h"
+#include "Render/RenderRewritable.h"
 
 namespace {
 
@@ -47,14 +47,14 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {ModelFamily::DirectToCard, "Vela", Make<PrinterVela, CardPrinter, JobInfo>,
-     Make<RenderVela, Render, PageContext>},
-    {ModelFamily::Rewritable, "Lyra", Make<PrinterLyra, CardPrinter, JobInfo>,
-     Make<RenderLyra, Render, PageContext>},
-    {ModelFamily::Retransfer, "Orca", Make<PrinterOrca, CardPrinter, JobInfo>,
-     Make<RenderOrca, Render, PageContext>},
-    {ModelFamily::ColourRewritable, "Hydra", Make<PrinterHydra, CardPrinter, JobInfo>,
-     Make<RenderHydra, Render, PageContext>},
+    {ModelFamily::DirectToCard, "Vela", Make<PrinterDirect, CardPrinter, JobInfo>,
+     Make<RenderDirect, Render, PageContext>},
+    {ModelFamily::Rewritable, "Lyra", Make<PrinterRewritable, CardPrinter, JobInfo>,
+     Make<RenderRewritable, Render, PageContext>},
+    {ModelFamily::Retransfer, "Orca", Make<PrinterRetransfer, CardPrinter, JobInfo>,
+     Make<RenderRetransfer, Render, PageContext>},
+    {ModelFamily::ColourRewritable, "Hydra", Make<PrinterColourRewritable, CardPrinter, JobInfo>,
+     Make<RenderColourRewritable, Render, PageContext>},
 };
 
 const Family* FamilyOf(const JobInfo& info) {

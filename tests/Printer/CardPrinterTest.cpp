@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "Printer/CardPrinter.h"
-#include "Printer/PrinterHydra.h"
-#include "Printer/PrinterVela.h"
+#include "Printer/PrinterColourRewritable.h"
+#include "Printer/PrinterDirect.h"
 #include "Ribbon/PanelRibbon.h"
 #include "Ribbon/RbnRW.h"
 #include "Ribbon/RibbonTestKit.h"
@@ -51,7 +51,7 @@ TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
     for (const FactoryRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.model) + "/" + std::to_string(row.ribbon));
         TestJob tj(row.model, {{"Rbn", row.ribbon}});
-        PrinterVela seq(tj.Info());
+        PrinterDirect seq(tj.Info());
         LogCapture log;
         std::unique_ptr<RbnType> handler =
             seq.CreateRibbon(tj.Context(), std::make_unique<xImage>());
@@ -69,7 +69,7 @@ TEST(CardPrinter, FactoryBuildsTheHandlerOfEveryRibbonRow) {
 
 TEST(CardPrinter, RibbonWithoutRowFailsAndStoresNothing) {
     TestJob tj(120, {{"Rbn", 3}});
-    Open<PrinterVela> seq(tj.Info());
+    Open<PrinterDirect> seq(tj.Info());
     auto page = std::make_unique<xImage>();
     LogCapture log;
     EXPECT_FALSE(seq.SetRibbon(tj.Context(), std::move(page)));
@@ -85,7 +85,7 @@ TEST(CardPrinter, SidesAreStoredByPageAndDeletedWithTheSequencer) {
     const JobInfo& job = tj.Info();
     LogCapture log;
     {
-        Open<PrinterVela> seq(job);
+        Open<PrinterDirect> seq(job);
         ASSERT_TRUE(seq.SetRibbon(AtPage(job, 1), WhitePage()));
         EXPECT_NE(seq.Slot(CardPrinter::FRONT), nullptr);
         EXPECT_EQ(seq.Slot(CardPrinter::BACK), nullptr);
@@ -158,9 +158,9 @@ TEST(CardPrinter, SideWithoutAUsableIntervalMaskFailsBeforeItsCardIsFed) {
         const std::string reason = "the interval mask " + path + " " + row.mask.problem;
         LogCapture log;
         if (row.model == 120)
-            ExpectSideRefused<PrinterVela>(job, reason);
+            ExpectSideRefused<PrinterDirect>(job, reason);
         else
-            ExpectSideRefused<PrinterHydra>(job, reason);
+            ExpectSideRefused<PrinterColourRewritable>(job, reason);
         EXPECT_EQ(Count(log, "LOG_ERROR " + reason), 1);
     }
 }
@@ -168,7 +168,7 @@ TEST(CardPrinter, SideWithoutAUsableIntervalMaskFailsBeforeItsCardIsFed) {
 TEST(CardPrinter, SequencerWithoutPagesDeletesNothing) {
     TestJob tj(120, {});
     LogCapture log;
-    { PrinterVela seq(tj.Info()); }
+    { PrinterDirect seq(tj.Info()); }
     EXPECT_EQ(Count(log, "Delete"), 0);
 }
 

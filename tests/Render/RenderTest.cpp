@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Render/Render.h"
-#include "Render/RenderHydra.h"
-#include "Render/RenderLyra.h"
-#include "Render/RenderOrca.h"
-#include "Render/RenderVela.h"
+#include "Render/RenderColourRewritable.h"
+#include "Render/RenderDirect.h"
+#include "Render/RenderRetransfer.h"
+#include "Render/RenderRewritable.h"
 #include "support/TestBytes.h"
 #include "support/TestJob.h"
 
@@ -18,14 +18,14 @@ namespace {
 std::unique_ptr<Render> MakeRender(const PageContext& context) {
     switch (context.Job().Printer()) {
         case PRINTER_LYRA:
-            return std::make_unique<RenderLyra>(context);
+            return std::make_unique<RenderRewritable>(context);
         case PRINTER_HYDRA:
-            return std::make_unique<RenderHydra>(context);
+            return std::make_unique<RenderColourRewritable>(context);
         case PRINTER_ORCA:
         case PRINTER_PIKE:
-            return std::make_unique<RenderOrca>(context);
+            return std::make_unique<RenderRetransfer>(context);
         default:
-            return std::make_unique<RenderVela>(context);
+            return std::make_unique<RenderDirect>(context);
     }
 }
 
@@ -167,7 +167,7 @@ TEST_P(RenderColour, AdjustsPagePixelsAndKeepsMarginsWhite) {
         }
     }
 
-    RenderLyra(job.Context()).RenderPage(page.get());
+    RenderRewritable(job.Context()).RenderPage(page.get());
 
     ASSERT_EQ(page->GetWidth(), 648u);
     ASSERT_EQ(page->GetHeight(), 1016u);
@@ -196,7 +196,7 @@ TEST(Render, EightBitPageKeepsItsBytes) {
     }
     std::vector<unsigned char> before(page->GetBits(), page->GetBits() + page->GetDataSize());
 
-    RenderLyra(job.Context()).RenderPage(page.get());
+    RenderRewritable(job.Context()).RenderPage(page.get());
 
     ASSERT_EQ(page->GetBpp(), 8);
     EXPECT_EQ(0, memcmp(before.data(), page->GetBits(), before.size()));
@@ -205,8 +205,8 @@ TEST(Render, EightBitPageKeepsItsBytes) {
 TEST(Render, NullPageIsIgnored) {
     TestJob job(120, {{"BrightnessF", 150}, {"Rotation", 3}});
     job.Page(1, 656, 1016);
-    RenderVela(job.Context()).RenderPage(nullptr);
-    RenderOrca(job.Context()).RenderPage(nullptr);
+    RenderDirect(job.Context()).RenderPage(nullptr);
+    RenderRetransfer(job.Context()).RenderPage(nullptr);
 }
 
 struct LogCase {
@@ -223,19 +223,20 @@ const LogCase kLogs[] = {
      1016,
      656,
      300,
-     {"std Width:656, std Height:1016. Render.cpp:", "RenderVela render page RenderVela.cpp:",
+     {"std Width:656, std Height:1016. Render.cpp:", "RenderVela render page RenderDirect.cpp:",
       "Side: 0, page: 1, Brightness: 10 Render.cpp:", "Side: 0, page: 1, Contrast: -10 Render.cpp:",
       "Side: 0, page: 1, Saturate: 20 Render.cpp:",
       "Image width(1016) > height(656), need to rotate Render.cpp:",
       "Side: 0, page: 1, Rotate 180 degree Render.cpp:",
-      "Printer is Vela, need to filp vertical RenderVela.cpp:"},
+      "Printer is Vela, need to filp vertical RenderDirect.cpp:"},
      {"Not standard image"}},
     {350,
      {},
      600,
      1000,
      300,
-     {"RenderHydra render page RenderHydra.cpp:", "RenderLyra render page RenderLyra.cpp:",
+     {"RenderHydra render page RenderColourRewritable.cpp:",
+      "RenderLyra render page RenderRewritable.cpp:",
       "Not standard image width:600, height:1000. Render.cpp:"},
      {"Brightness", "Contrast", "Saturate", "need to rotate", "Rotate 180", "filp vertical"}},
     {240,
@@ -243,7 +244,7 @@ const LogCase kLogs[] = {
      1324,
      2112,
      600,
-     {"RenderOrca render page RenderOrca.cpp:"},
+     {"RenderOrca render page RenderRetransfer.cpp:"},
      {"RenderLyra", "filp vertical"}},
 };
 

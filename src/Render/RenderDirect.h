@@ -3,8 +3,8 @@
 
 #include "Render/Render.h"
 
-class RenderVela : public Render {
+class RenderDirect : public Render {
 public:
-    explicit RenderVela(const PageContext& context) : Render(context) {}
+    explicit RenderDirect(const PageContext& context) : Render(context) {}
     bool RenderPage(xImage* image) override;
 };

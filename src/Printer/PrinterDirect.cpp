@@ -1,12 +1,12 @@
-#include "Printer/PrinterVela.h"
+#include "Printer/PrinterDirect.h"
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterVela::PrinterVela(const JobInfo& job) : CardPrinter(job) {}
+PrinterDirect::PrinterDirect(const JobInfo& job) : CardPrinter(job) {}
 
-bool PrinterVela::PrintSimplex() {
+bool PrinterDirect::PrintSimplex() {
     if (!m_pCmdHandler->wrFeedCard())
         return false;
     // A front without ink sends no panel; the card is still fed and ejected.
@@ -15,7 +15,7 @@ bool PrinterVela::PrintSimplex() {
     return m_pCmdHandler->wrOutCard();
 }
 
-bool PrinterVela::PrintDuplexNormal() {
+bool PrinterDirect::PrintDuplexNormal() {
     const bool split = m_job.IsNeedSplit();
     if (!m_pCmdHandler->wrFeedCard())
         return false;

@@ -1,8 +1,8 @@
-#include "Render/RenderLyra.h"
+#include "Render/RenderRewritable.h"
 
 #include "Log/Logger.h"
 
-bool RenderLyra::RenderPage(xImage* image) {
+bool RenderRewritable::RenderPage(xImage* image) {
     LOGD("RenderLyra render page");
     return Render::RenderPage(image);
 }

@@ -4,9 +4,9 @@
 
 #include "Printer/CardPrinter.h"
 
-class PrinterOrca : public CardPrinter {
+class PrinterRetransfer : public CardPrinter {
 public:
-    explicit PrinterOrca(const JobInfo& job);
+    explicit PrinterRetransfer(const JobInfo& job);
 
     bool PrintSimplex() override;
     bool PrintDuplexNormal() override;

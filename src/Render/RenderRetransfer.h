@@ -3,8 +3,8 @@
 
 #include "Render/Render.h"
 
-class RenderOrca : public Render {
+class RenderRetransfer : public Render {
 public:
-    explicit RenderOrca(const PageContext& context) : Render(context) {}
+    explicit RenderRetransfer(const PageContext& context) : Render(context) {}
     bool RenderPage(xImage* image) override;
 };

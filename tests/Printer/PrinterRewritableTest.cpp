@@ -1,4 +1,4 @@
-#include "Printer/PrinterLyra.h"
+#include "Printer/PrinterRewritable.h"
 #include "SequencerKit.h"
 
 namespace {
@@ -16,14 +16,14 @@ FakeRbn* Side(const std::string& name = "F", int page = 1) {
     return new FakeRbn(AtPage(plain.Info(), page), name);
 }
 
-TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
+TEST(PrinterRewritable, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
     TestJob tj(121, {{"Bidi", 1}, {"PrintTemp", 12}, {"Speed", 7}, {"ErasingTemp", 3}});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
     t->AwaitReplies(job.Bidirection());
     // Only the stand-in side's panel awaits a reply: the sequencer's own commands await none.
     ASSERT_TRUE(t.QueueReplies(1));
-    Open<PrinterLyra> seq(job);
+    Open<PrinterRewritable> seq(job);
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, Side());
     EXPECT_TRUE(seq.Print(AtPage(job, 1)));
@@ -38,11 +38,11 @@ TEST(PrinterLyra, SendsSettingsSideAndCardOutWithoutAwaitingReplies) {
     EXPECT_EQ(values[zvdec::Command::RWErasingTemperature], 3);
 }
 
-TEST(PrinterLyra, WhiteSideIsStillSent) {
+TEST(PrinterRewritable, WhiteSideIsStillSent) {
     TestJob tj(121, {});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterLyra> seq(job);
+    Open<PrinterRewritable> seq(job);
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, new FakeRbn(AtPage(job, 1), "F", false));
     EXPECT_TRUE(seq.Print(AtPage(job, 1)));
@@ -51,11 +51,11 @@ TEST(PrinterLyra, WhiteSideIsStillSent) {
 
 // The printer writes one side: a complete duplex card goes out from its front page, with
 // a warning that the back page was dropped.
-TEST(PrinterLyra, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
+TEST(PrinterRewritable, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
     TestJob tj(121, {{"DualSidePrinting", 1}});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterLyra> seq(job);
+    Open<PrinterRewritable> seq(job);
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, Side());
     EXPECT_TRUE(seq.Print(AtPage(job, 1)));
@@ -69,11 +69,11 @@ TEST(PrinterLyra, DuplexCardPrintsItsFrontAndWarnsOfTheBack) {
 }
 
 // The settings took the card in: it still goes out.
-TEST(PrinterLyra, FailingSideStillSendsTheCardOut) {
+TEST(PrinterRewritable, FailingSideStillSendsTheCardOut) {
     TestJob tj(121, {});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterLyra> seq(job);
+    Open<PrinterRewritable> seq(job);
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, new FakeRbn(AtPage(job, 1), "F", true, true));
     EXPECT_FALSE(seq.Print(AtPage(job, 1)));

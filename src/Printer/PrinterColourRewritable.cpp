@@ -1,4 +1,4 @@
-#include "Printer/PrinterHydra.h"
+#include "Printer/PrinterColourRewritable.h"
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
@@ -19,9 +19,9 @@ bool HasRewritable(int area) {
 
 }  // namespace
 
-PrinterHydra::PrinterHydra(const JobInfo& job) : CardPrinter(job) {}
+PrinterColourRewritable::PrinterColourRewritable(const JobInfo& job) : CardPrinter(job) {}
 
-bool PrinterHydra::SetRibbon(const PageContext& context, std::unique_ptr<xImage> page) {
+bool PrinterColourRewritable::SetRibbon(const PageContext& context, std::unique_ptr<xImage> page) {
     m_failure.clear();
     const int side = context.Side();
     // The rewritable handler works from the untouched page.
@@ -77,7 +77,7 @@ bool PrinterHydra::SetRibbon(const PageContext& context, std::unique_ptr<xImage>
     return true;
 }
 
-bool PrinterHydra::PrintSettings() {
+bool PrinterColourRewritable::PrintSettings() {
     CmdHandler& cmd = *m_pCmdHandler;
     // The contrast command carries the print temperature; there is no contrast setting.
     const auto temp = static_cast<unsigned char>(m_job.RWPrtTemp());
@@ -90,12 +90,12 @@ bool PrinterHydra::PrintSettings() {
     return cmd.wrRWLeave() && ok;
 }
 
-bool PrinterHydra::PrintColourSide(int side, bool split) {
+bool PrinterColourRewritable::PrintColourSide(int side, bool split) {
     return !IsPresent(side) || SendSide(*m_pRbnType[side], side, split);
 }
 
 // A rewritable handler is always sent, ink or not.
-bool PrinterHydra::PrintRWSide(int side, bool split) {
+bool PrinterColourRewritable::PrintRWSide(int side, bool split) {
     // The printer takes the side without its settings' replies, so only the log says so.
     if (!PrintSettings())
         LOGW("Page %d: the rewritable settings were not all confirmed; the side goes out",
@@ -103,37 +103,37 @@ bool PrinterHydra::PrintRWSide(int side, bool split) {
     return SendSide(*m_pRbnType2[side], side, split);
 }
 
-bool PrinterHydra::PrintColour() {
+bool PrinterColourRewritable::PrintColour() {
     return PrintColourSide(FRONT, false);
 }
 
-bool PrinterHydra::PrintRW() {
+bool PrinterColourRewritable::PrintRW() {
     return PrintRWSide(FRONT, false);
 }
 
-bool PrinterHydra::PrintColourFront() {
+bool PrinterColourRewritable::PrintColourFront() {
     if (!PrintColourSide(FRONT, m_job.IsNeedSplit()))
         return false;
     LOGD("m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
     return true;
 }
 
-bool PrinterHydra::PrintRWFront() {
+bool PrinterColourRewritable::PrintRWFront() {
     if (!PrintRWSide(FRONT, m_job.IsNeedSplit()))
         return false;
     LOGD("m_pRbnType2[BACK] is %p", static_cast<void*>(m_pRbnType2[BACK].get()));
     return true;
 }
 
-bool PrinterHydra::PrintColourBack() {
+bool PrinterColourRewritable::PrintColourBack() {
     return PrintColourSide(BACK, m_job.IsNeedSplit());
 }
 
-bool PrinterHydra::PrintRWBack() {
+bool PrinterColourRewritable::PrintRWBack() {
     return PrintRWSide(BACK, m_job.IsNeedSplit());
 }
 
-bool PrinterHydra::PrintSimplex() {
+bool PrinterColourRewritable::PrintSimplex() {
     const int area = m_job.HydraPrintArea();
     if (!m_pCmdHandler->wrFeedCard())
         return false;
@@ -142,7 +142,7 @@ bool PrinterHydra::PrintSimplex() {
     return m_pCmdHandler->wrOutCard();
 }
 
-bool PrinterHydra::PrintDuplexNormal() {
+bool PrinterColourRewritable::PrintDuplexNormal() {
     const int front = m_job.HydraPrintArea();
     const int back = m_job.HydraPrintAreaB();
     // A rewritable bitmap has no split form: its settings go out, its area stays unwritten.

@@ -1,4 +1,4 @@
-#include "Printer/PrinterVela.h"
+#include "Printer/PrinterDirect.h"
 #include "SequencerKit.h"
 
 namespace {
@@ -16,7 +16,7 @@ struct VelaCase {
     Tokens_t expected;
 };
 
-TEST(PrinterVela, PrintsEachCardInCommandOrder) {
+TEST(PrinterDirect, PrintsEachCardInCommandOrder) {
     const VelaCase cases[] = {
         {"white simplex card is fed and ejected", 120, false, false, false, false, {"Feed", "Out"}},
         {"inked simplex card", 123, false, false, true, false, {"Feed", "Panel:F", "Out"}},
@@ -61,17 +61,17 @@ TEST(PrinterVela, PrintsEachCardInCommandOrder) {
         TestJob tj(c.model, {{"DualSidePrinting", c.duplex}, {"SplitRibbon", c.split}});
         const JobInfo& job = tj.Info();
         RecordingTransport t(job.Printer());
-        Open<PrinterVela> seq(job);
+        Open<PrinterDirect> seq(job);
         EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk));
         EXPECT_EQ(Tokens(t), c.expected);
     }
 }
 
-TEST(PrinterVela, DuplexFrontPagePrintsNothing) {
+TEST(PrinterDirect, DuplexFrontPagePrintsNothing) {
     TestJob tj(120, {{"DualSidePrinting", 1}});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
-    Open<PrinterVela> seq(job);
+    Open<PrinterDirect> seq(job);
     seq.SetCmdHandler(t);
     seq.Put(CardPrinter::FRONT, new FakeRbn(AtPage(job, 1), "F"));
     EXPECT_TRUE(seq.Print(AtPage(job, 1)));
@@ -80,7 +80,7 @@ TEST(PrinterVela, DuplexFrontPagePrintsNothing) {
 
 // With replies on, a reply missing after any step ends the card right there; a card that was
 // fed is still ejected.
-TEST(PrinterVela, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
+TEST(PrinterDirect, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
     TestJob tj(120, {{"DualSidePrinting", 1}, {"Bidi", 1}});
     const JobInfo& job = tj.Info();
     const Tokens_t full = {"Feed", "Panel:F", "Turn0", "Panel:B", "Out"};
@@ -89,7 +89,7 @@ TEST(PrinterVela, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
         RecordingTransport t(job.Printer());
         t->AwaitReplies(job.Bidirection());
         ASSERT_TRUE(t.QueueReplies(static_cast<int>(replies)));
-        Open<PrinterVela> seq(job);
+        Open<PrinterDirect> seq(job);
         EXPECT_FALSE(PrintCard(seq, job, t, true, true, true));
         Tokens_t expected(full.begin(), full.begin() + replies + 1);
         if (replies > 0 && replies < full.size() - 1)

@@ -1,12 +1,12 @@
-#include "Printer/PrinterLyra.h"
+#include "Printer/PrinterRewritable.h"
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterLyra::PrinterLyra(const JobInfo& job) : CardPrinter(job) {}
+PrinterRewritable::PrinterRewritable(const JobInfo& job) : CardPrinter(job) {}
 
-bool PrinterLyra::PrintSimplex() {
+bool PrinterRewritable::PrintSimplex() {
     // A rewritable side is always sent, ink or not.
     if (!PrintSettings() || !m_pRbnType[FRONT]->SendOnePage())
         return EjectFailedCard();
@@ -14,16 +14,16 @@ bool PrinterLyra::PrintSimplex() {
 }
 
 // The settings take the card in: a card whose bitmaps fail is still sent out.
-bool PrinterLyra::SendEject() {
+bool PrinterRewritable::SendEject() {
     return m_pCmdHandler->wRWCardOut();
 }
 
-bool PrinterLyra::PrintDuplexNormal() {
+bool PrinterRewritable::PrintDuplexNormal() {
     LOGW("Back page %d of a rewritable card is not printed", CardPage());
     return PrintSimplex();
 }
 
-bool PrinterLyra::PrintSettings() {
+bool PrinterRewritable::PrintSettings() {
     CmdHandler& cmd = *m_pCmdHandler;
     // The contrast command carries the print temperature; there is no contrast setting.
     const auto temp = static_cast<unsigned char>(m_job.RWPrtTemp());

@@ -4,9 +4,9 @@
 
 #include "Printer/CardPrinter.h"
 
-class PrinterLyra : public CardPrinter {
+class PrinterRewritable : public CardPrinter {
 public:
-    explicit PrinterLyra(const JobInfo& job);
+    explicit PrinterRewritable(const JobInfo& job);
 
     bool PrintSimplex() override;
     // The printer writes one side of a card: a duplex card goes out from its front page.

@@ -3,8 +3,8 @@
 
 #include "Render/Render.h"
 
-class RenderLyra : public Render {
+class RenderRewritable : public Render {
 public:
-    explicit RenderLyra(const PageContext& context) : Render(context) {}
+    explicit RenderRewritable(const PageContext& context) : Render(context) {}
     bool RenderPage(xImage* image) override;
 };

@@ -1,4 +1,4 @@
-#include "Printer/PrinterOrca.h"
+#include "Printer/PrinterRetransfer.h"
 #include "SequencerKit.h"
 
 namespace {
@@ -27,7 +27,7 @@ Tokens_t OnModel(int model, Tokens_t tokens) {
     return tokens;
 }
 
-TEST(PrinterOrca, PrintsEachCardInCommandOrder) {
+TEST(PrinterRetransfer, PrintsEachCardInCommandOrder) {
     const OrcaCase cases[] = {
         {"white simplex card: no transfer",
          240,
@@ -120,7 +120,7 @@ TEST(PrinterOrca, PrintsEachCardInCommandOrder) {
             {{"DualSidePrinting", c.duplex}, {"SplitRibbon", c.split}, {"TwiceTrans", c.twice}});
         const JobInfo& job = tj.Info();
         RecordingTransport t(job.Printer());
-        Open<PrinterOrca> seq(job);
+        Open<PrinterRetransfer> seq(job);
         EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk));
         EXPECT_EQ(Tokens(t), OnModel(c.model, c.expected));
     }
@@ -128,7 +128,7 @@ TEST(PrinterOrca, PrintsEachCardInCommandOrder) {
 
 // With replies on, a reply missing after any step ends the card there: after the front's
 // transfer no turn-over follows, but a card that was fed is ejected and its card type closed.
-TEST(PrinterOrca, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
+TEST(PrinterRetransfer, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
     for (int model : {240, 241}) {
         TestJob tj(model, {{"DualSidePrinting", 1}, {"Bidi", 1}, {"TwiceTrans", 1}});
         const JobInfo& job = tj.Info();
@@ -140,7 +140,7 @@ TEST(PrinterOrca, MissingReplyEndsTheCardAtThatStepAndAFedCardIsEjected) {
             RecordingTransport t(job.Printer());
             t->AwaitReplies(job.Bidirection());
             ASSERT_TRUE(t.QueueReplies(static_cast<int>(replies)));
-            Open<PrinterOrca> seq(job);
+            Open<PrinterRetransfer> seq(job);
             EXPECT_FALSE(PrintCard(seq, job, t, true, true, true));
             Tokens_t expected(full.begin(), full.begin() + replies + 1);
             if (replies > 0 && replies < full.size() - 2)

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Printer/PrinterHydra.h"
+#include "Printer/PrinterColourRewritable.h"
 #include "Ribbon/RbnRW.h"
 #include "Ribbon/RibbonTestKit.h"
 #include "SequencerKit.h"
@@ -26,7 +26,7 @@ struct HydraCase {
     Tokens_t expected;
 };
 
-TEST(PrinterHydra, PrintsTheAreasEachSideSelects) {
+TEST(PrinterColourRewritable, PrintsTheAreasEachSideSelects) {
     const HydraCase cases[] = {
         {"simplex, both areas", false, false, 0, 0, true, false,
          Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Out"}})},
@@ -73,13 +73,13 @@ TEST(PrinterHydra, PrintsTheAreasEachSideSelects) {
                          {"PrintAreaB", c.backArea}});
         const JobInfo& job = tj.Info();
         RecordingTransport t(job.Printer());
-        Open<PrinterHydra> seq(job);
+        Open<PrinterColourRewritable> seq(job);
         EXPECT_TRUE(PrintCard(seq, job, t, c.duplex, c.frontInk, c.backInk, true));
         EXPECT_EQ(Tokens(t), c.expected);
     }
 }
 
-TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
+TEST(PrinterColourRewritable, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
     for (int backArea : {0, 1}) {
         TestJob tj(350, {{"DualSidePrinting", 1},
                          {"SplitRibbon", 1},
@@ -87,7 +87,7 @@ TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
                          {"PrintAreaB", backArea}});
         const JobInfo& job = tj.Info();
         RecordingTransport t(job.Printer());
-        Open<PrinterHydra> seq(job);
+        Open<PrinterColourRewritable> seq(job);
         LogCapture log;
         EXPECT_TRUE(PrintCard(seq, job, t, true, true, true, true));
         EXPECT_EQ(Count(log, "LOG_WARN The rewritable area of a split duplex card is not written"),
@@ -97,20 +97,20 @@ TEST(PrinterHydra, SplitDuplexCardWarnsThatItsRewritableAreaIsNotWritten) {
 
 // Only a missing panel, feed, turn-over or eject reply ends the card, which is then ejected;
 // the replies of entering and leaving rewritable mode are not needed.
-TEST(PrinterHydra, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
+TEST(PrinterColourRewritable, SettingsRepliesAreIgnoredButAMissingPanelReplyEndsTheCard) {
     TestJob tj(350, {{"Bidi", 1}});
     const JobInfo& job = tj.Info();
     RecordingTransport t(job.Printer());
     t->AwaitReplies(job.Bidirection());
     ASSERT_TRUE(t.QueueReplies(2));  // feed and the colour panel only
-    Open<PrinterHydra> seq(job);
+    Open<PrinterColourRewritable> seq(job);
     EXPECT_FALSE(PrintCard(seq, job, t, false, true, false, true));
     EXPECT_EQ(Tokens(t), Join({{"Feed", "Panel:F"}, kSettings, {"Panel:RF", "Out"}}));
 }
 
 // Both handlers of a side come from one page: the colour handler gets it without the
 // rewritable area and bottom row first, the rewritable handler gets it whole.
-TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWholePage) {
+TEST(PrinterColourRewritable, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWholePage) {
     ScratchConfig config;
     TestJob tj(350, {{"Rbn", 0}, {"CMS", 0}});
     const JobInfo& job = tj.Page(1, 656, 1016).Info();
@@ -119,7 +119,7 @@ TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWhol
     Paint(*mask, 0, 100, 0, 656, {0});
     config.Put(job, RbnRW::GetEraseMask(job.RWErasing(0)), *mask);
     RecordingTransport t(job.Printer());
-    PrinterHydra seq(job);
+    PrinterColourRewritable seq(job);
     seq.SetCmdHandler(t);
     ASSERT_TRUE(seq.SetRibbon(AtPage(job, 1), Filled(656, 1016, 24, 0)));
     ASSERT_TRUE(seq.Print(AtPage(job, 1)));
@@ -138,7 +138,7 @@ TEST(PrinterHydra, ColourHandlerPrintsAroundTheEraseMaskRewritableHandlerTheWhol
 }
 
 // Settings that blank a side's colour area, or the whole card, are shown to the job.
-TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
+TEST(PrinterColourRewritable, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
     const std::string noColour =
         ": no colour is printed: the erase mask erasing_black.bmp leaves no colour area for the "
         "page (only the rewritable area is written)";
@@ -211,7 +211,7 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
                        *Filled(656, 1016, 8, c.mask == Mask::All ? 0 : 255));
         }
         RecordingTransport t(job.Printer());
-        PrinterHydra seq(job);
+        PrinterColourRewritable seq(job);
         seq.SetCmdHandler(t);
         for (int page = 1; page <= (c.duplex ? 2 : 1); ++page) {
             auto image = Filled(656, 1016, 24, 255);
@@ -226,7 +226,7 @@ TEST(PrinterHydra, WarnsWhenTheSettingsLeaveAColourAreaOrTheCardBlank) {
 
 // The erase mask blanks the colour and black panels at every resolution they are sent at,
 // though the page always comes at 300 x 300 dpi.
-TEST(PrinterHydra, EraseMaskBlanksThePanelsAtEveryResolution) {
+TEST(PrinterColourRewritable, EraseMaskBlanksThePanelsAtEveryResolution) {
     struct {
         int colour, mono;  // rows per 300 dpi row
     } const cases[] = {{1, 1}, {2, 1}, {1, 2}, {2, 4}};
@@ -244,7 +244,7 @@ TEST(PrinterHydra, EraseMaskBlanksThePanelsAtEveryResolution) {
         auto page = Filled(656, 1016, 24, 0);
         Paint(*page, 0, 1016, 328, 656, {0, 0, 255});
         RecordingTransport t(job.Printer());
-        PrinterHydra seq(job);
+        PrinterColourRewritable seq(job);
         seq.SetCmdHandler(t);
         ASSERT_TRUE(seq.SetRibbon(AtPage(job, 1), std::move(page)));
         ASSERT_TRUE(seq.Print(AtPage(job, 1)));

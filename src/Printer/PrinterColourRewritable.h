@@ -5,9 +5,9 @@
 #include "Printer/CardPrinter.h"
 #include "Ribbon/BlankAreas.h"
 
-class PrinterHydra : public CardPrinter {
+class PrinterColourRewritable : public CardPrinter {
 public:
-    explicit PrinterHydra(const JobInfo& job);
+    explicit PrinterColourRewritable(const JobInfo& job);
 
     // True when the colour handler was built; the rewritable one is stored first.
     bool SetRibbon(const PageContext& context, std::unique_ptr<xImage> page) override;

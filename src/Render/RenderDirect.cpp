@@ -1,8 +1,8 @@
-#include "Render/RenderVela.h"
+#include "Render/RenderDirect.h"
 
 #include "Log/Logger.h"
 
-bool RenderVela::RenderPage(xImage* image) {
+bool RenderDirect::RenderPage(xImage* image) {
     LOGD("RenderVela render page");
     if (image == nullptr) {
         return false;

@@ -1,31 +1,31 @@
-#include "Printer/PrinterOrca.h"
+#include "Printer/PrinterRetransfer.h"
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterOrca::PrinterOrca(const JobInfo& job) : CardPrinter(job) {}
+PrinterRetransfer::PrinterRetransfer(const JobInfo& job) : CardPrinter(job) {}
 
-bool PrinterOrca::TwiceTransBlankContent() {
+bool PrinterRetransfer::TwiceTransBlankContent() {
     if (m_job.TwiceTransfer() != 1)
         return true;
     return m_pCmdHandler->wrTransfer(1) && m_pCmdHandler->wrReverseCard(1);
 }
 
-bool PrinterOrca::TwiceTransContentBlank() {
+bool PrinterRetransfer::TwiceTransContentBlank() {
     if (m_job.TwiceTransfer() != 2)
         return true;
     return m_pCmdHandler->wrReverseCard(1) && m_pCmdHandler->wrTransfer(1);
 }
 
-bool PrinterOrca::PrintSide(int side, bool split) {
+bool PrinterRetransfer::PrintSide(int side, bool split) {
     if (!TwiceTransBlankContent() || !SendSide(*m_pRbnType[side], side, split) ||
         !m_pCmdHandler->wrTransfer(0))
         return false;
     return TwiceTransContentBlank();
 }
 
-bool PrinterOrca::PrintSimplex() {
+bool PrinterRetransfer::PrintSimplex() {
     if (!m_pCmdHandler->wrFeedCard())
         return false;
     if (!m_pCmdHandler->wrCardType(0))
@@ -40,7 +40,7 @@ bool PrinterOrca::PrintSimplex() {
     return m_pCmdHandler->wrCardType(1);
 }
 
-bool PrinterOrca::PrintFront() {
+bool PrinterRetransfer::PrintFront() {
     const bool present = IsPresent(FRONT);
     LOGD("Ribbon front valided: %d", present ? 1 : 0);
     if (!present)
@@ -48,7 +48,7 @@ bool PrinterOrca::PrintFront() {
     return PrintSide(FRONT, m_job.IsNeedSplit());
 }
 
-bool PrinterOrca::PrintBack() {
+bool PrinterRetransfer::PrintBack() {
     const bool present = IsPresent(BACK);
     LOGD("Ribbon back valided: %d", present ? 1 : 0);
     if (!present)
@@ -58,7 +58,7 @@ bool PrinterOrca::PrintBack() {
     return PrintSide(BACK, m_job.IsNeedSplit());
 }
 
-bool PrinterOrca::PrintDuplexNormal() {
+bool PrinterRetransfer::PrintDuplexNormal() {
     if (!m_pCmdHandler->wrFeedCard())
         return false;
     if (!m_pCmdHandler->wrCardType(0) || !PrintFront() || !PrintBack())
@@ -69,7 +69,7 @@ bool PrinterOrca::PrintDuplexNormal() {
 }
 
 // The card-type bracket opened after the feed is closed after the eject, as for a good card.
-bool PrinterOrca::SendEject() {
+bool PrinterRetransfer::SendEject() {
     const bool out = m_pCmdHandler->wOutCard();
     return m_pCmdHandler->wCardType(1) && out;
 }

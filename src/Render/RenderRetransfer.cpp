@@ -1,8 +1,8 @@
-#include "Render/RenderOrca.h"
+#include "Render/RenderRetransfer.h"
 
 #include "Log/Logger.h"
 
-bool RenderOrca::RenderPage(xImage* image) {
+bool RenderRetransfer::RenderPage(xImage* image) {
     LOGD("RenderOrca render page");
     return Render::RenderPage(image);
 }

@@ -4,9 +4,9 @@
 
 #include "Printer/CardPrinter.h"
 
-class PrinterVela : public CardPrinter {
+class PrinterDirect : public CardPrinter {
 public:
-    explicit PrinterVela(const JobInfo& job);
+    explicit PrinterDirect(const JobInfo& job);
 
     bool PrintSimplex() override;
     bool PrintDuplexNormal() override;
