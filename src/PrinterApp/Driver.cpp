@@ -19,6 +19,7 @@
 #include "Command/CmdHandler.h"
 #include "Engine/Engine.h"
 #include "Job/JobNotices.h"
+#include "PrinterApp/CardFill.h"
 #include "PrinterApp/CardPage.h"
 #include "PrinterApp/Models.h"
 #include "PrinterApp/Settings.h"
@@ -174,7 +175,14 @@ struct CardJob {
     std::unique_ptr<CmdHandler> link;
     std::unique_ptr<Engine> engine;
     printer_e model = PRINTER_VELA;
+    // The model's card in points, which pictures on the PWG card are stretched over.
+    float cardWidth = 0;
+    float cardLength = 0;
+    // The engine's page; PAPPL's lines go to `drawn` instead while a picture is stretched.
     unsigned char* page = nullptr;
+    cups_page_header2_t fill = {};
+    std::vector<unsigned char> drawn;
+    cups_page_header2_t drawnHeader = {};
     size_t lineBytes = 0;
     unsigned lines = 0;
 };
@@ -274,6 +282,8 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
         }
     };
     card->model = model->number;
+    if (!CardPageSize(*model, card->cardWidth, card->cardLength))
+        card->cardWidth = card->cardLength = 0;
     card->recorder = std::make_unique<CardRecorder>(papplJobGetPrinter(job));
     card->transport = std::make_unique<DeviceTransport>(self, device);
     card->link = std::make_unique<CmdHandler>(*FindModel(model->number), *card->transport);
@@ -291,9 +301,16 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
         return false;
     card->PollCancel();
     const cups_page_header2_t& header = options->header;
-    card->page = card->engine->StartPage(header);
+    card->drawn.clear();
     card->lineBytes = header.cupsBytesPerLine;
     card->lines = header.cupsHeight;
+    if (card->cardWidth > 0 && FillHeader(header, card->cardWidth, card->cardLength, card->fill)) {
+        card->drawnHeader = header;
+        card->drawn.resize(static_cast<size_t>(header.cupsBytesPerLine) * header.cupsHeight);
+        card->page = card->engine->StartPage(card->fill);
+    } else {
+        card->page = card->engine->StartPage(header);
+    }
     return card->page != nullptr;
 }
 
@@ -302,7 +319,8 @@ bool WriteLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned 
     CardJob* card = JobOf(job);
     if (card == nullptr || card->page == nullptr || y >= card->lines)
         return false;
-    memcpy(card->page + static_cast<size_t>(y) * card->lineBytes, line, card->lineBytes);
+    unsigned char* rows = card->drawn.empty() ? card->page : card->drawn.data();
+    memcpy(rows + static_cast<size_t>(y) * card->lineBytes, line, card->lineBytes);
     return true;
 }
 
@@ -311,6 +329,11 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
     if (card == nullptr || card->page == nullptr)
         return false;
     card->PollCancel();
+    if (!card->drawn.empty()) {
+        const cups_page_header2_t& from = card->drawnHeader;
+        FillPixels(card->drawn.data(), from.cupsWidth, from.cupsHeight, card->page,
+                   card->fill.cupsWidth, card->fill.cupsHeight, from.cupsBitsPerPixel / 8);
+    }
     card->page = nullptr;
     return card->engine->EndPage();
 }

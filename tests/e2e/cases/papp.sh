@@ -438,3 +438,59 @@ case_papp_status() {
     expect_eq "$(reasons live)" offline "reasons of a silent printer"
     finish_app
 }
+
+# edges_inked PNG: whether the picture has ink (no white) in its outermost columns and rows.
+edges_inked() {
+    python3 - "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat = 8, b""
+while pos < len(data):
+    size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + size]
+    if kind == b"IHDR":
+        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + size
+assert depth == 8 and colour in (0, 2, 6), (depth, colour)
+bpp = {0: 1, 2: 3, 6: 4}[colour]
+raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        p = a + b - c
+        pred = [0, a, b, (a + b) // 2,
+                a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c][kind]
+        line[i] = (line[i] + pred) & 255
+    rows.append(line)
+    prev = line
+def white(x, y):
+    return all(v >= 250 for v in rows[y][x * bpp:x * bpp + min(bpp, 3)])
+edges = [(x, y) for x in (0, width - 1) for y in range(height)]
+edges += [(x, y) for y in (0, height - 1) for x in range(width)]
+blank = [e for e in edges if white(*e)]
+print(f"{width}x{height}, {len(blank)} white edge pixels, first {blank[:3]}")
+sys.exit(1 if blank else 0)
+PY
+}
+
+# Pictures (PAPPL draws them on the PWG card, a little smaller than the printer's) print to
+# the card's edges.
+case_papp_pictures_fill() {
+    start_app
+    add_printer card 122
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 -dDEVICEWIDTHPOINTS=153 \
+        -dDEVICEHEIGHTPOINTS=244 -dFIXEDMEDIA -sOutputFile="$T/solid.jpg" \
+        -c '0.1 0.4 0.8 setrgbcolor clippath fill showpage' || fail "gs cannot make the JPEG"
+    expect_eq "$(print_job card "$T/solid.jpg" image/jpeg solid 1 one-sided ymcko)" completed \
+        "the picture's job"
+    "$E2E_INSPECT" --model 122 --png "$T/solid" "$PAPP_DIR/out/card/solid.zav" >/dev/null ||
+        fail "zavcp-inspect finds faults in the picture's card"
+    local got
+    got=$(edges_inked "$T/solid/card1-front-preview.png") ||
+        fail "the picture leaves the card's edges white: $got"
+    finish_app
+}
