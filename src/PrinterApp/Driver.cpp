@@ -139,6 +139,9 @@ public:
                 m_kept = 0;
                 return 1;
             }
+            // A device that fails at once (a printer unplugged) is asked again after a while.
+            timespec t{0, 100 * 1000000L};
+            nanosleep(&t, nullptr);
         } while (Clock::now() < deadline && !Cancelled());
         return 0;
     }
