@@ -50,7 +50,7 @@ std::string MaskFolder(pappl_printer_t* printer) {
     const CardModel* model = FindCardModel(papplPrinterGetDriverName(printer));
     JobInfo info;
     std::vector<std::string> warnings;
-    if (model == nullptr || !DecodeJobSettings(*model, {}, 0, info, warnings))
+    if (model == nullptr || !DecodeJobSettings(*model, {}, 0, false, info, warnings))
         return std::string();
     return info.ConfigFolder();
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,11 @@
 #include "Command/CmdHandler.h"
 #include "Engine/Engine.h"
 #include "Job/JobNotices.h"
+#include "PrinterApp/CardFill.h"
 #include "PrinterApp/CardPage.h"
 #include "PrinterApp/Models.h"
 #include "PrinterApp/Settings.h"
+#include "Status/StatusHandler.h"
 
 namespace {
 
@@ -29,13 +32,39 @@ constexpr const char* kCardMedia = "om_card_54x86mm";
 
 unsigned g_pauseMs = 1000;
 
-// Reasons the engine reports, as the printer's state reasons PAPPL knows.
+// Reasons the engine reports, as the printer's state reasons PAPPL knows. PAPPL 1.3 has a
+// fixed set: a busy printer shows in the job's message alone, its error as "other" and its
+// full card buffer as a full spool area.
 const std::pair<const char*, pappl_preason_t> kReasons[] = {
     {"media-empty-report", PAPPL_PREASON_MEDIA_EMPTY},
     {"media-jam-error", PAPPL_PREASON_MEDIA_JAM},
     {"offline-report", PAPPL_PREASON_OFFLINE},
     {"other-error", PAPPL_PREASON_OTHER},
+    {StatusHandler::kErrorReason, PAPPL_PREASON_OTHER},
+    {StatusHandler::kFullReason, PAPPL_PREASON_SPOOL_AREA_FULL},
 };
+
+// The reasons a status poll sets, cleared when the printer is ready.
+constexpr pappl_preason_t kStatusReasons =
+    PAPPL_PREASON_OTHER | PAPPL_PREASON_SPOOL_AREA_FULL | PAPPL_PREASON_OFFLINE;
+
+pappl_preason_t ReasonBit(const std::string& keyword) {
+    for (const auto& row : kReasons) {
+        if (keyword == row.first)
+            return row.second;
+    }
+    return PAPPL_PREASON_NONE;
+}
+
+// How the engine words a job's failure when the printer does not answer.
+const char* const kLostPrinter[] = {"The printer did not answer", "The printer does not report",
+                                    "Lost the link to the printer"};
+
+// A file device keeps what it is sent and never answers; the others (USB, network socket)
+// carry the printer's replies back.
+bool Bidirectional(const char* uri) {
+    return uri != nullptr && strncmp(uri, "file:", 5) != 0;
+}
 
 // What the engine tells about the job: its message, the printer's reasons and the log.
 class AppNotices : public JobNotices {
@@ -55,14 +84,12 @@ public:
         papplJobSetMessage(m_job, "%s", text.c_str());
     }
     void Reason(const std::string& keyword, bool set) override {
-        for (const auto& row : kReasons) {
-            if (keyword != row.first)
-                continue;
-            pappl_preason_t bit = row.second;
-            pappl_preason_t none = PAPPL_PREASON_NONE;
-            papplPrinterSetReasons(papplJobGetPrinter(m_job), set ? bit : none, set ? none : bit);
-            m_reasons = set ? (m_reasons | bit) : (m_reasons & ~bit);
-        }
+        pappl_preason_t bit = ReasonBit(keyword);
+        if (bit == PAPPL_PREASON_NONE)
+            return;
+        pappl_preason_t none = PAPPL_PREASON_NONE;
+        papplPrinterSetReasons(papplJobGetPrinter(m_job), set ? bit : none, set ? none : bit);
+        m_reasons = set ? (m_reasons | bit) : (m_reasons & ~bit);
     }
     // PAPPL counts an impression per page it hands over; the engine knows the sides of the
     // cards, copies included, so EndJob() puts its count in place of PAPPL's.
@@ -77,25 +104,64 @@ private:
 
 struct CardJob;
 
-// The printer's device as the engine's transport; every write also goes to the recording of
-// the last card.
+// The printer's device as the engine's transport; every write of a job also goes to the
+// recording of its last card.
+//
+// PAPPL's device reads block, each for up to about ten seconds (its socket and USB reads'
+// own limit), and nothing tells whether a reply is waiting. So the waits read: a wait of
+// its own calls the device until bytes come or the engine's time-out has passed (overrun by
+// one device read at most), and keeps them for Read(). A wait of no time finds only what
+// is kept, since the device cannot be asked without blocking.
 class DeviceTransport : public Transport {
 public:
-    DeviceTransport(CardJob& card, pappl_device_t* device) : m_card(card), m_device(device) {}
+    DeviceTransport(CardJob* card, pappl_device_t* device) : m_card(card), m_device(device) {}
     size_t Write(const unsigned char* data, size_t len) override;
     bool Flush() override {
         papplDeviceFlush(m_device);
         return true;
     }
-    // PAPPL's devices have no wait of their own; a read waits as long as the device does.
-    int WaitReadable(long long) override { return 1; }
-    ssize_t Read(unsigned char* buf, size_t len, long long) override {
-        return papplDeviceRead(m_device, buf, len);
+    int WaitReadable(long long ms) override {
+        if (m_kept < m_got.size() || m_ended)
+            return 1;
+        if (ms <= 0)
+            return 0;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+        unsigned char buf[4096];
+        do {
+            ssize_t got = papplDeviceRead(m_device, buf, sizeof buf);
+            if (got == 0) {
+                m_ended = true;
+                return 1;
+            }
+            if (got > 0) {
+                m_got.assign(buf, buf + got);
+                m_kept = 0;
+                return 1;
+            }
+            // A device that fails at once (a printer unplugged) is asked again after a while.
+            timespec t{0, 100 * 1000000L};
+            nanosleep(&t, nullptr);
+        } while (Clock::now() < deadline && !Cancelled());
+        return 0;
+    }
+    ssize_t Read(unsigned char* buf, size_t len, long long ms) override {
+        if (WaitReadable(ms) <= 0 || m_ended)
+            return 0;
+        size_t n = std::min(len, m_got.size() - m_kept);
+        memcpy(buf, m_got.data() + m_kept, n);
+        m_kept += n;
+        return static_cast<ssize_t>(n);
     }
 
 private:
-    CardJob& m_card;
+    bool Cancelled();
+
+    CardJob* m_card;  // null outside a job (the status poll)
     pappl_device_t* m_device;
+    std::vector<unsigned char> m_got;
+    size_t m_kept = 0;
+    bool m_ended = false;
 };
 
 // A job between rstartjob and rendjob.
@@ -112,17 +178,33 @@ struct CardJob {
     std::unique_ptr<CmdHandler> link;
     std::unique_ptr<Engine> engine;
     printer_e model = PRINTER_VELA;
+    // The model's card in points, which pictures on the PWG card are stretched over.
+    float cardWidth = 0;
+    float cardLength = 0;
+    // The engine's page; PAPPL's lines go to `drawn` instead while a picture is stretched.
     unsigned char* page = nullptr;
+    cups_page_header2_t fill = {};
+    std::vector<unsigned char> drawn;
+    cups_page_header2_t drawnHeader = {};
     size_t lineBytes = 0;
     unsigned lines = 0;
 };
 
 size_t DeviceTransport::Write(const unsigned char* data, size_t len) {
-    m_card.PollCancel();
+    if (m_card != nullptr)
+        m_card->PollCancel();
     if (papplDeviceWrite(m_device, data, len) < 0)
         return 0;
-    m_card.recorder->Write(data, len);
+    if (m_card != nullptr)
+        m_card->recorder->Write(data, len);
     return len;
+}
+
+bool DeviceTransport::Cancelled() {
+    if (m_card == nullptr)
+        return false;
+    m_card->PollCancel();
+    return m_card->cancel != 0;
 }
 
 CardJob* JobOf(pappl_job_t* job) {
@@ -174,10 +256,12 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
         Fail(*card, "The printer's driver is not one of this application.");
         return false;
     }
+    pappl_printer_t* printer = papplJobGetPrinter(job);
+    const bool bidi = Bidirectional(papplPrinterGetDeviceURI(printer));
     Engine::Job settings;
     std::vector<std::string> warnings;
-    if (!DecodeJobSettings(*model, IppSettings(*options), papplJobGetID(job), settings.settings,
-                           warnings)) {
+    if (!DecodeJobSettings(*model, IppSettings(*options), papplJobGetID(job), bidi,
+                           settings.settings, warnings)) {
         Fail(*card, "The settings of model " + std::to_string(model->number) + " cannot be read (" +
                         PpdPath(*model) + ").");
         return false;
@@ -201,9 +285,14 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
         }
     };
     card->model = model->number;
+    if (!CardPageSize(*model, card->cardWidth, card->cardLength))
+        card->cardWidth = card->cardLength = 0;
     card->recorder = std::make_unique<CardRecorder>(papplJobGetPrinter(job));
-    card->transport = std::make_unique<DeviceTransport>(*self, device);
+    card->transport = std::make_unique<DeviceTransport>(self, device);
     card->link = std::make_unique<CmdHandler>(*FindModel(model->number), *card->transport);
+    card->link->AwaitReplies(bidi);
+    // The job finds out for itself whether the printer answers.
+    papplPrinterSetReasons(printer, PAPPL_PREASON_NONE, PAPPL_PREASON_OFFLINE);
     card->engine = std::make_unique<Engine>(std::move(settings), *card->link);
     papplJobSetData(job, card.release());
     return true;
@@ -215,9 +304,16 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
         return false;
     card->PollCancel();
     const cups_page_header2_t& header = options->header;
-    card->page = card->engine->StartPage(header);
+    card->drawn.clear();
     card->lineBytes = header.cupsBytesPerLine;
     card->lines = header.cupsHeight;
+    if (card->cardWidth > 0 && FillHeader(header, card->cardWidth, card->cardLength, card->fill)) {
+        card->drawnHeader = header;
+        card->drawn.resize(static_cast<size_t>(header.cupsBytesPerLine) * header.cupsHeight);
+        card->page = card->engine->StartPage(card->fill);
+    } else {
+        card->page = card->engine->StartPage(header);
+    }
     return card->page != nullptr;
 }
 
@@ -226,7 +322,8 @@ bool WriteLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned 
     CardJob* card = JobOf(job);
     if (card == nullptr || card->page == nullptr || y >= card->lines)
         return false;
-    memcpy(card->page + static_cast<size_t>(y) * card->lineBytes, line, card->lineBytes);
+    unsigned char* rows = card->drawn.empty() ? card->page : card->drawn.data();
+    memcpy(rows + static_cast<size_t>(y) * card->lineBytes, line, card->lineBytes);
     return true;
 }
 
@@ -235,6 +332,11 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
     if (card == nullptr || card->page == nullptr)
         return false;
     card->PollCancel();
+    if (!card->drawn.empty()) {
+        const cups_page_header2_t& from = card->drawnHeader;
+        FillPixels(card->drawn.data(), from.cupsWidth, from.cupsHeight, card->page,
+                   card->fill.cupsWidth, card->fill.cupsHeight, from.cupsBitsPerPixel / 8);
+    }
     card->page = nullptr;
     return card->engine->EndPage();
 }
@@ -253,7 +355,79 @@ bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     std::string failure = card->engine->Failure();
     if (!failure.empty())
         Fail(*card, failure);
+    // A printer that stopped answering stays offline until a status poll hears from it.
+    bool silent = false;
+    for (const char* lost : kLostPrinter)
+        silent = silent || (card->link->AwaitsReplies() && failure.rfind(lost, 0) == 0);
+    card.reset();
+    if (silent)
+        papplPrinterSetReasons(papplJobGetPrinter(job), PAPPL_PREASON_OFFLINE, PAPPL_PREASON_NONE);
     return ok || failure.empty();
+}
+
+// The reasons one status poll finds, as the engine tells them to a job (its log has the
+// text; PAPPL 1.3 keeps no printer state message).
+class PollNotices : public JobNotices {
+public:
+    void Warning(const std::string&) override {}
+    void Info(const std::string&) override {}
+    void Reason(const std::string& keyword, bool set) override {
+        if (set)
+            reasons |= ReasonBit(keyword);
+    }
+    void Printed(int) override {}
+
+    pappl_preason_t reasons = PAPPL_PREASON_NONE;
+};
+
+// Between jobs, at most this often; a printer that did not answer is asked again later.
+constexpr auto kPollEvery = std::chrono::seconds(5);
+constexpr auto kSilentBackOff = std::chrono::seconds(30);
+constexpr std::chrono::milliseconds kPollReplyTimeout{3000};
+
+// The printer's status between jobs, as the job's card loop reads it before a card. While a
+// job runs it has the device and tells the reasons itself.
+bool PollStatus(pappl_printer_t* printer) {
+    const CardModel* model = FindCardModel(papplPrinterGetDriverName(printer));
+    if (model == nullptr || !Bidirectional(papplPrinterGetDeviceURI(printer)))
+        return true;
+    using Clock = std::chrono::steady_clock;
+    static std::mutex lock;
+    static std::map<pappl_printer_t*, Clock::time_point> next;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto due = next.find(printer);
+        if (due != next.end() && Clock::now() < due->second)
+            return true;
+        next[printer] = Clock::now() + kSilentBackOff;
+    }
+    pappl_device_t* device = papplPrinterOpenDevice(printer);
+    if (device == nullptr)
+        return true;
+    DeviceTransport transport(nullptr, device);
+    CmdHandler link(*FindModel(model->number), transport, kPollReplyTimeout);
+    link.AwaitReplies(true);
+    // Check() polls until the printer is ready; the pause before its second poll cancels,
+    // so it reads the status once and reports what keeps the printer from taking a card.
+    int cancel = 0;
+    int polls = 0;
+    StatusHandler status(&cancel);
+    PollNotices notices;
+    status.SetCmdHandler(&link);
+    status.SetNotices(&notices);
+    status.SetPause([&] { cancel = polls++ > 0; });
+    bool ready = status.Check();
+    papplPrinterCloseDevice(printer);
+    bool answered = ready || status.Failure().empty();
+    pappl_preason_t reasons = PAPPL_PREASON_OFFLINE;
+    if (answered)
+        reasons = notices.reasons;
+    papplPrinterSetReasons(printer, reasons, kStatusReasons & ~reasons);
+    if (answered) {
+        std::lock_guard<std::mutex> guard(lock);
+        next[printer] = Clock::now() + kPollEvery;
+    }
+    return true;
 }
 
 // The sample card, installed with the application (ZAVCP_SAMPLE_CARD overrides).
@@ -358,6 +532,7 @@ bool CardDriver(pappl_system_t*, const char* driverName, const char*, const char
     data->rwriteline_cb = WriteLine;
     data->rendpage_cb = EndPage;
     data->rendjob_cb = EndJob;
+    data->status_cb = PollStatus;
     data->format = "application/vnd.zavcp-card";
     strncpy(data->make_and_model, model->description, sizeof data->make_and_model - 1);
     data->ppm = 2;

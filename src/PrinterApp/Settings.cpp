@@ -27,7 +27,7 @@ struct Setting {
 };
 
 // Every setting the filter reads from its PPD but the sides and black-only printing, which
-// standard attributes carry, and the status read-back, which needs a back channel. A model
+// standard attributes carry, and the status read-back, which the device decides. A model
 // offers those its PPD has, with the PPD's choices.
 const Setting kSettings[] = {
     {"ribbon", "Rbn", SettingValues::Keyword},
@@ -228,7 +228,8 @@ bool CardPageSize(const CardModel& model, float& width, float& length) {
 }
 
 bool DecodeJobSettings(const CardModel& model, const std::map<std::string, std::string>& ipp,
-                       int jobId, JobInfo& info, std::vector<std::string>& warnings) {
+                       int jobId, bool bidirectional, JobInfo& info,
+                       std::vector<std::string>& warnings) {
     Ppd ppd = OpenPpd(model);
     if (ppd == nullptr)
         return false;
@@ -266,8 +267,8 @@ bool DecodeJobSettings(const CardModel& model, const std::map<std::string, std::
     auto colour = ipp.find("print-color-mode");
     if (colour != ipp.end() && colour->second != "auto")
         marks.emplace_back("MonoPrint", colour->second == "color" ? "False" : "True");
-    // No back channel yet: a status request would wait for a reply that cannot come.
-    marks.emplace_back("Bidi", "False");
+    // On a device that cannot answer a status request would wait for a reply that never comes.
+    marks.emplace_back("Bidi", bidirectional ? "True" : "False");
 
     cups_option_t* list = nullptr;
     int count = 0;

@@ -40,5 +40,7 @@ bool CardPageSize(const CardModel& model, float& width, float& length);
 // The job's settings from its IPP attributes (name to value as IPP writes it: vendor
 // attributes, "sides", "print-color-mode"); absent ones keep the model's defaults. Values the
 // model does not offer are left out with a warning each. False when the PPD cannot be read.
+// `bidirectional`: the device carries the printer's replies, so the job reads its status.
 bool DecodeJobSettings(const CardModel& model, const std::map<std::string, std::string>& ipp,
-                       int jobId, JobInfo& info, std::vector<std::string>& warnings);
+                       int jobId, bool bidirectional, JobInfo& info,
+                       std::vector<std::string>& warnings);

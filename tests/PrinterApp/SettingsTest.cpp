@@ -17,7 +17,7 @@ protected:
     JobInfo Decode(const char* driver, const std::map<std::string, std::string>& ipp) {
         JobInfo info;
         warnings.clear();
-        EXPECT_TRUE(DecodeJobSettings(*FindCardModel(driver), ipp, 7, info, warnings));
+        EXPECT_TRUE(DecodeJobSettings(*FindCardModel(driver), ipp, 7, false, info, warnings));
         return info;
     }
 
@@ -119,8 +119,18 @@ TEST_F(SettingsTest, ModelsOfferTheirPpdsOptions) {
 TEST_F(SettingsTest, AMissingPpdFailsTheJob) {
     SetPpdFolder("/nonexistent");
     JobInfo info;
-    EXPECT_FALSE(DecodeJobSettings(*FindCardModel("zavcp_120"), {}, 1, info, warnings));
+    EXPECT_FALSE(DecodeJobSettings(*FindCardModel("zavcp_120"), {}, 1, false, info, warnings));
     EXPECT_TRUE(ModelSettings(*FindCardModel("zavcp_120")).empty());
+}
+
+// The status is read only where the device can carry the printer's reply.
+TEST_F(SettingsTest, TheDeviceDecidesWhetherTheStatusIsRead) {
+    for (bool bidirectional : {false, true}) {
+        JobInfo info;
+        ASSERT_TRUE(
+            DecodeJobSettings(*FindCardModel("zavcp_122"), {}, 1, bidirectional, info, warnings));
+        EXPECT_EQ(info.Bidirection(), bidirectional);
+    }
 }
 
 }  // namespace

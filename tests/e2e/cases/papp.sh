@@ -4,6 +4,8 @@ PAPP_DIR=""
 PAPP_PID=""
 PAPP_PORT=""
 PAPP_TESTS=$HERE/../PrinterApp
+EMU_PID=""
+EMU_PORT=""
 
 stop_app() {
     [ -n "$PAPP_PID" ] || return 0
@@ -13,6 +15,7 @@ stop_app() {
 eval "e2e_$(declare -f cleanup)"
 cleanup() {
     stop_app
+    [ -z "$EMU_PID" ] || stop_process "$EMU_PID"
     e2e_cleanup
 }
 
@@ -46,7 +49,7 @@ start_app() {
         PAPP_PORT=$((20000 + RANDOM % 40000))
         port_taken "$PAPP_PORT" && continue
         SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
-            ZAVCP_PPD_DIR=$STAGE/usr/share/ppd/zavcp ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
+            LSAN_OPTIONS=suppressions=$HERE/cases/papp.lsan ZAVCP_PPD_DIR=$STAGE/usr/share/ppd/zavcp ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
             ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$E2E_PDF \
             "$E2E_PAPP" server -o server-port="$PAPP_PORT" -o log-level=debug \
             -o log-file="$PAPP_DIR/app.log" </dev/null >>"$PAPP_DIR/server.out" 2>&1 &
@@ -321,7 +324,7 @@ up_for_a_second() { attrs card all | grep -q '^printer-up-time (integer) = [1-9]
 # ipptool's IPP Everywhere checks: everything passes but what PAPPL 1.3 and these printers
 # cannot give (README, "Printer application"): no way to identify the printer, orientation
 # 'none' by default (the image filter turns landscape pictures onto the card only then), no
-# supply levels without a back channel, and attributes PAPPL 1.3 does not have.
+# supply levels (the printers report none), and attributes PAPPL 1.3 does not have.
 case_papp_ipp_everywhere() {
     start_app
     add_printer card 120
@@ -335,5 +338,159 @@ case_papp_ipp_everywhere() {
     missing=$(sed -n 's/^ *EXPECTED: \([a-z-]*\).*/\1/p' <<<"$out" | sort -u |
         grep -v -x -E 'identify-actions-(default|supported)|orientation-requested-default|overrides-supported|preferred-attributes-supported|print-rendering-intent-(default|supported)|printer-supply(-description)?')
     [ -z "$missing" ] || fail "ipp-everywhere.test fails on: $(tr '\n' ' ' <<<"$missing")"
+    finish_app
+}
+
+# start_emulator FOLDER MODEL: the test printer on a free loopback port, as a network printer
+# (PAPPL's socket device): each connection is a session of the test backend, its stream on
+# the socket and its replies back on it. The backend takes its status from FOLDER/status and
+# keeps session N as FOLDER/job-N.txt; "silent" in FOLDER/printer makes the next sessions
+# never answer.
+start_emulator() {
+    mkdir -p "$1"
+    cat >"$1/emulator.py" <<'PY'
+import os, socket, subprocess, sys, threading
+port, folder, model, backend = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+server = socket.create_server(("127.0.0.1", port))
+print("listening", flush=True)
+def serve(conn, n):
+    try:
+        kind = open(os.path.join(folder, "printer")).read().strip()
+    except OSError:
+        kind = "answer"
+    env = dict(os.environ, DEVICE_URI=f"zavtest:{folder}?model={model}&printer={kind}")
+    # The back channel (descriptor 3) is the socket too.
+    subprocess.run(["sh", "-c", 'exec "$0" "$@" 3<&0', backend, str(n), "user", "title", "1", ""],
+                   stdin=conn.fileno(), env=env)
+    conn.close()
+session = 0
+while True:
+    conn, _ = server.accept()
+    session += 1
+    threading.Thread(target=serve, args=(conn, session), daemon=True).start()
+PY
+    local try
+    for try in $(seq 20); do
+        EMU_PORT=$((20000 + RANDOM % 40000))
+        port_taken "$EMU_PORT" && continue
+        python3 "$1/emulator.py" "$EMU_PORT" "$1" "$2" "$BACKEND" </dev/null \
+            >>"$1/emulator.out" 2>&1 &
+        EMU_PID=$!
+        wait_for 10 grep -q listening "$1/emulator.out" && return 0
+        stop_process "$EMU_PID"
+        EMU_PID=""
+    done
+    fail "the printer emulator did not start"
+}
+
+# reasons PRINTER: its printer-state-reasons.
+reasons() { attrs "$1" all | sed -n 's/^printer-state-reasons ([^)]*) = //p'; }
+reasons_are() { [ "$(reasons "$1")" = "$2" ]; }
+
+# job_message PRINTER ID: the job's state message now.
+job_message() {
+    timeout 30 ipptool -tv -d job-id="$2" -d now=1 "$(printer_uri "$1")" \
+        "$PAPP_TESTS/job-state.test" | sed -n 's/^ *job-state-message ([^)]*) = //p'
+}
+job_waits_for_busy() { job_message "$1" "$2" | grep -q 'Waiting for the printer: busy'; }
+
+# submit_jpeg PRINTER TITLE: the job id of a JPEG card sent without waiting for its end.
+submit_jpeg() {
+    local out
+    out=$(timeout 60 ipptool -tv -d filetype=image/jpeg -d title="$2" -d copies=1 \
+        -d sides=one-sided -d ribbon=ymcko -d nowait=1 -f "$T/card.jpg" \
+        "$(printer_uri "$1")" "$PAPP_TESTS/print-job.test") ||
+        app_fail "print-job failed: $(grep -E 'EXPECTED|status' <<<"$out" | head -5)"
+    sed -n 's/^ *job-id (integer) = //p' <<<"$out" | head -n 1
+}
+
+# A network printer answers the status requests: between jobs its state shows in the
+# printer's reasons, cleared once it is ready; a job waits while it is busy and prints once
+# it is ready; a printer that stops answering fails the job with the reason and shows
+# offline.
+case_papp_status() {
+    local emu=$T/emulator job
+    start_emulator "$emu" 122
+    echo error >"$emu/status"
+    start_app
+    papp add -d live -m zavcp_122 -v "socket://127.0.0.1:$EMU_PORT" >/dev/null 2>&1 ||
+        app_fail "cannot add the network printer"
+    wait_for 30 reasons_are live other || app_fail "a printer in error shows as: $(reasons live)"
+    echo full >"$emu/status"
+    wait_for 30 reasons_are live spool-area-full ||
+        app_fail "a full printer shows as: $(reasons live)"
+    echo busy >"$emu/status"
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 -dLastPage=1 -sOutputFile="$T/card.jpg" \
+        "$E2E_PDF" || fail "gs cannot make the JPEG"
+    job=$(submit_jpeg live busy) || exit 1
+    wait_for 60 job_waits_for_busy live "$job" ||
+        app_fail "the job does not wait for the busy printer: $(job_message live "$job")"
+    echo ready >"$emu/status"
+    expect_eq "$(job_state live "$job")" completed "state of the job once the printer is ready"
+    wait_for 30 grep -q '^OutCard' "$emu"/job-*.txt || fail "the printer received no card"
+    wait_for 30 reasons_are live none || app_fail "a ready printer shows as: $(reasons live)"
+
+    echo silent >"$emu/printer"
+    job=$(submit_jpeg live silent) || exit 1
+    expect_eq "$(job_state live "$job")" aborted "state of the job on a silent printer"
+    expect_eq "$(job_message live "$job")" "The printer did not answer within 15 s." \
+        "reason of the job on a silent printer"
+    expect_eq "$(reasons live)" offline "reasons of a silent printer"
+    finish_app
+}
+
+# edges_inked PNG: whether the picture has ink (no white) in its outermost columns and rows.
+edges_inked() {
+    python3 - "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat = 8, b""
+while pos < len(data):
+    size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + size]
+    if kind == b"IHDR":
+        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + size
+assert depth == 8 and colour in (0, 2, 6), (depth, colour)
+bpp = {0: 1, 2: 3, 6: 4}[colour]
+raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        p = a + b - c
+        pred = [0, a, b, (a + b) // 2,
+                a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c][kind]
+        line[i] = (line[i] + pred) & 255
+    rows.append(line)
+    prev = line
+def white(x, y):
+    return all(v >= 250 for v in rows[y][x * bpp:x * bpp + min(bpp, 3)])
+edges = [(x, y) for x in (0, width - 1) for y in range(height)]
+edges += [(x, y) for y in (0, height - 1) for x in range(width)]
+blank = [e for e in edges if white(*e)]
+print(f"{width}x{height}, {len(blank)} white edge pixels, first {blank[:3]}")
+sys.exit(1 if blank else 0)
+PY
+}
+
+# Pictures (PAPPL draws them on the PWG card, a little smaller than the printer's) print to
+# the card's edges.
+case_papp_pictures_fill() {
+    start_app
+    add_printer card 122
+    gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 -dDEVICEWIDTHPOINTS=153 \
+        -dDEVICEHEIGHTPOINTS=244 -dFIXEDMEDIA -sOutputFile="$T/solid.jpg" \
+        -c '0.1 0.4 0.8 setrgbcolor clippath fill showpage' || fail "gs cannot make the JPEG"
+    expect_eq "$(print_job card "$T/solid.jpg" image/jpeg solid 1 one-sided ymcko)" completed \
+        "the picture's job"
+    "$E2E_INSPECT" --model 122 --png "$T/solid" "$PAPP_DIR/out/card/solid.zav" >/dev/null ||
+        fail "zavcp-inspect finds faults in the picture's card"
+    local got
+    got=$(edges_inked "$T/solid/card1-front-preview.png") ||
+        fail "the picture leaves the card's edges white: $got"
     finish_app
 }
