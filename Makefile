@@ -62,8 +62,10 @@ FUZZ_SEEDS_decoder := fuzz/streams
 FUZZ_SEEDS_job := fuzz/jobs
 FUZZ_FLAGS_bmp := -malloc_limit_mb=128
 FUZZ_FLAGS_decoder := -malloc_limit_mb=512
-# A raster header alone makes libcups allocate lines of up to 4 GB (left untouched).
-FUZZ_FLAGS_job := -malloc_limit_mb=8500 -timeout=120 -max_len=16384 -close_fd_mask=3
+# A raster header alone makes libcups allocate lines of up to 4 GB (left untouched). Three
+# pages' headers fit in -max_len (a two-sided card and the next one's front): each page more
+# is another whole card to render.
+FUZZ_FLAGS_job := -malloc_limit_mb=8500 -timeout=120 -max_len=6144 -close_fd_mask=3
 
 .PHONY: fuzz-build fuzz-bmp fuzz-job fuzz-merge
 

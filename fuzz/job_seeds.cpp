@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,11 +70,14 @@ int main(int argc, char** argv) {
         {{40, 8, 1, 300}},
         {{20, 12, 24, 600}, {12, 20, 24, 600}},
     };
+    // The stream and the byte of every option: defaults, then every option at its first,
+    // second ... choice; from 0xF0 on the resolutions too (finer ones at 0xF1 and 0xF2).
+    const std::pair<size_t, uint8_t> sets[] = {{0, 0}, {1, 1},    {2, 2},
+                                               {3, 3}, {0, 0xF1}, {0, 0xF2}};
     int n = 0;
     for (uint8_t model = 0; model < 7; ++model) {
-        for (size_t s = 0; s < streams.size(); ++s) {
-            // Defaults, then every option at its first, second ... choice.
-            std::vector<uint8_t> prefix(42, static_cast<uint8_t>(s));
+        for (const auto& [s, choice] : sets) {
+            std::vector<uint8_t> prefix(42, choice);
             prefix[0] = model;
             prefix[1] = 0;
             const cups_mode_t mode = s % 2 ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE;
