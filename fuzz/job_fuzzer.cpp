@@ -108,6 +108,14 @@ std::string OptionText(const Model& model, const uint8_t* bytes) {
 
 }  // namespace
 
+// libcups gives each raster header's line a buffer of its own, of up to 4 GB, before the filter
+// sees the header, and ASan's bookkeeping of a buffer that size costs more than a whole job.
+// Allocations over 512 MB fail instead, as on a machine without the memory; the filter's own
+// stay below 256 MB (xImage::kMaxDataSize).
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=512";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (int number : kModels) {
         const std::string ppd =
