@@ -27,13 +27,18 @@
 // CUPS marks the PPD interface deprecated; it is how the filter reads its options too.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
+// libcups gives each raster header's line a buffer of its own, of up to 4 GB, before the filter
+// sees the header, and ASan's bookkeeping of a buffer that size costs more than a whole job.
+// Allocations over 512 MB fail instead, as on a machine without the memory; the filter's own
+// stay below 256 MB (xImage::kMaxDataSize).
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=512";
+}
+
 namespace {
 
 constexpr size_t kOptionBytes = 40;
 const int kModels[] = {120, 121, 122, 123, 240, 241, 350};
-// Options whose other choices multiply the card's pixels: those take bytes 0xF0 to 0xFE.
-const char* const kCostlyOptions[] = {"ResolutionColor", "ResolutionMono"};
-constexpr uint8_t kCostlyFirst = 0xF0;
 
 struct Option {
     std::string keyword;
@@ -57,6 +62,10 @@ void NoPause() {}
 size_t Discard(const unsigned char*, size_t len) {
     return len;
 }
+
+// Options whose other choices multiply the card's pixels: those take bytes 0xF0 to 0xFE.
+const char* const kCostlyOptions[] = {"ResolutionColor", "ResolutionMono"};
+constexpr uint8_t kCostlyFirst = 0xF0;
 
 // The options a job may set, as the queue's PPD offers them. Bidi stays at its default:
 // with nothing answering, a bidirectional job only waits for replies.
@@ -107,14 +116,6 @@ std::string OptionText(const Model& model, const uint8_t* bytes) {
 }
 
 }  // namespace
-
-// libcups gives each raster header's line a buffer of its own, of up to 4 GB, before the filter
-// sees the header, and ASan's bookkeeping of a buffer that size costs more than a whole job.
-// Allocations over 512 MB fail instead, as on a machine without the memory; the filter's own
-// stay below 256 MB (xImage::kMaxDataSize).
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=512";
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (int number : kModels) {
