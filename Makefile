@@ -66,8 +66,11 @@ FUZZ_SEEDS_decoder := fuzz/streams
 FUZZ_SEEDS_job := fuzz/jobs
 FUZZ_FLAGS_bmp := -malloc_limit_mb=128
 FUZZ_FLAGS_decoder := -malloc_limit_mb=512
-# A raster header alone makes libcups allocate lines of up to 4 GB (left untouched).
-FUZZ_FLAGS_job := -malloc_limit_mb=8500 -timeout=120 -max_len=16384 -close_fd_mask=3
+# The whole-job target fails allocations over 512 MB itself (libcups would give a raster line
+# up to 4 GB). Three pages' headers fit in -max_len (a two-sided card and the next one's
+# front): each page more is another whole card to render. Inputs that run faster are picked
+# more often (a page scaled to the card's resolution costs several times one at it).
+FUZZ_FLAGS_job := -timeout=120 -max_len=6144 -close_fd_mask=3 -entropic_scale_per_exec_time=1
 
 .PHONY: fuzz-build fuzz-bmp fuzz-job fuzz-merge
 

@@ -4,6 +4,10 @@
 //
 // Input: byte 0 the model (and whether its configuration folder is there), byte 1 the
 // copies, then one byte per option of the PPD (kOptionBytes in all), then the raster stream.
+//
+// A job's time goes into whole-card images, so what multiplies them is picked rarely: a
+// second copy prints every page again, and the finer resolutions double or quadruple the
+// pixels. Each still comes with a sixteenth of the byte's values.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -23,6 +27,14 @@
 // CUPS marks the PPD interface deprecated; it is how the filter reads its options too.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
+// libcups gives each raster header's line a buffer of its own, of up to 4 GB, before the filter
+// sees the header, and ASan's bookkeeping of a buffer that size costs more than a whole job.
+// Allocations over 512 MB fail instead, as on a machine without the memory; the filter's own
+// stay below 256 MB (xImage::kMaxDataSize).
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=512";
+}
+
 namespace {
 
 constexpr size_t kOptionBytes = 40;
@@ -30,6 +42,7 @@ constexpr size_t kOptionBytes = 40;
 struct Option {
     std::string keyword;
     std::vector<std::string> choices;
+    bool costly;
 };
 
 struct Model {
@@ -49,6 +62,10 @@ size_t Discard(const unsigned char*, size_t len) {
     return len;
 }
 
+// Options whose other choices multiply the card's pixels: those take bytes 0xF0 to 0xFE.
+const char* const kCostlyOptions[] = {"ResolutionColor", "ResolutionMono"};
+constexpr uint8_t kCostlyFirst = 0xF0;
+
 // The options a job may set, as the queue's PPD offers them. Bidi stays at its default:
 // with nothing answering, a bidirectional job only waits for replies.
 std::vector<Option> OptionsOf(const std::string& path) {
@@ -61,7 +78,10 @@ std::vector<Option> OptionsOf(const std::string& path) {
     for (ppd_option_t* o = ppdFirstOption(ppd); o != nullptr; o = ppdNextOption(ppd)) {
         if (strcmp(o->keyword, "Bidi") == 0)
             continue;
-        Option option{o->keyword, {}};
+        bool costly = false;
+        for (const char* keyword : kCostlyOptions)
+            costly = costly || strcmp(o->keyword, keyword) == 0;
+        Option option{o->keyword, {}, costly};
         for (int i = 0; i < o->num_choices; ++i)
             option.choices.push_back(o->choices[i].choice);
         options.push_back(option);
@@ -78,15 +98,17 @@ std::string MakeTempDir(const char* name) {
 }
 
 // Byte 0 picks the choice's default, the last value a choice the PPD does not have; the
-// others pick the PPD's choices in turn.
+// others pick the PPD's choices in turn (a costly option's only from kCostlyFirst on).
 std::string OptionText(const Model& model, const uint8_t* bytes) {
     std::string text;
     for (size_t i = 0; i < model.options.size() && i < kOptionBytes; ++i) {
         const Option& option = model.options[i];
-        if (bytes[i] == 0)
+        const uint8_t first = option.costly ? kCostlyFirst : 1;
+        if (bytes[i] < first)
             continue;
-        const std::string choice =
-            bytes[i] == 0xFF ? "Unknown" : option.choices[(bytes[i] - 1) % option.choices.size()];
+        const std::string choice = bytes[i] == 0xFF
+                                       ? "Unknown"
+                                       : option.choices[(bytes[i] - first) % option.choices.size()];
         text += option.keyword + "=" + choice + " ";
     }
     return text;
@@ -117,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const Model& model = g_models[data[0] % g_models.size()];
     RasterProc::SetConfigRoot((data[0] / g_models.size()) % 2 ? g_emptyConfig : g_config);
-    std::string copies = std::to_string(1 + data[1] % 2);
+    std::string copies = (data[1] & 0x0F) == 1 ? "2" : "1";
     std::string options = OptionText(model, data + 2);
     const uint8_t* stream = data + 2 + kOptionBytes;
     const size_t streamSize = size - 2 - kOptionBytes;
