@@ -52,7 +52,9 @@ bench: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DZAVCP_BENCH=ON
 	cmake --build $(REL_DIR) -j $(JOBS) --target zavcp_bench zavcp_process_bench rastertozavcp \
 	    zavcp_ppds zavcp_config
-	$(REL_DIR)/bench/zavcp_bench
+	# glibc's heap thresholds move with a run's own allocations, so two builds of the same
+	# code paths could land 12 or 17 ms a card apart; fixed ones make builds comparable.
+	MALLOC_MMAP_THRESHOLD_=33554432 MALLOC_TRIM_THRESHOLD_=268435456 $(REL_DIR)/bench/zavcp_bench
 	$(REL_DIR)/bench/zavcp_process_bench $(REL_DIR)/rastertozavcp $(REL_DIR)/data/ppd \
 	    $(REL_DIR)/config data/demo/card.ps
 
