@@ -196,8 +196,9 @@ expect_completed() {
     local state
     state=$(wait_job "$1") || exit 1
     [ "$state" = completed ] || fail "job $1 ended $state, not completed"
-    grep -q "\[Job $1\] PID [0-9]* ([^)]*/rastertozavcp) exited with no errors" "$T/log/error_log" ||
-        fail "the filter of job $1 did not end cleanly"
+    # cupsd may finish the job on the filters' closed pipes before it reaps them and logs it.
+    wait_for 10 grep -q "\[Job $1\] PID [0-9]* ([^)]*/rastertozavcp) exited with no errors" \
+        "$T/log/error_log" || fail "the filter of job $1 did not end cleanly"
 }
 
 case_lpinfo() {
