@@ -129,8 +129,7 @@ unsigned char* Engine::StartPage(const cups_page_header2_t& header) {
     m_page = RasterPageData();
     m_page.header = header;
     m_page.number = ++m_documentPages;
-    m_header = header;
-    if (!BeginPage(m_page.number) || !AllocatePixels(m_page))
+    if (!BeginPage(m_page) || !AllocatePixels(m_page))
         return nullptr;
     return m_page.pixels.get();
 }
@@ -155,8 +154,7 @@ bool Engine::EndPage() {
 }
 
 bool Engine::PrintPage(RasterPageData& page) {
-    m_header = page.header;
-    return BeginPage(page.number) && FinishStartedPage(page);
+    return BeginPage(page) && FinishStartedPage(page);
 }
 
 bool Engine::FinishStartedPage(RasterPageData& page) {
@@ -225,14 +223,14 @@ bool Engine::FinishCard() {
     return ok;
 }
 
-bool Engine::BeginPage(int number) {
+bool Engine::BeginPage(const RasterPageData& page) {
     LOGD("StartPage method in.");
     ++m_pageCount;
     if (Cancelled())
         return false;
-    m_context = PageContext(m_jobInfo, number, &m_header);
-    LogPageHeader();
-    if (!CheckPageSize()) {
+    m_context = PageContext(m_jobInfo, page.number, &page.header);
+    LogPageHeader(page.header);
+    if (!CheckPageSize(page.header)) {
         StopAfterFailure();
         return false;
     }
@@ -303,8 +301,7 @@ bool Engine::FinishPage() {
     return true;
 }
 
-void Engine::LogPageHeader() {
-    const cups_page_header2_t& h = m_header;
+void Engine::LogPageHeader(const cups_page_header2_t& h) {
     LOGD("******************************Start Page %d ******************************", m_pageCount);
     LOGD("Duplex = %u", Raw(h.Duplex));
     LOGD("HWResolution = [ %u %u ]", h.HWResolution[0], h.HWResolution[1]);
@@ -329,8 +326,7 @@ void Engine::LogPageHeader() {
     LOGD("string0 = %.*s", static_cast<int>(sizeof h.cupsString[0]), h.cupsString[0]);
 }
 
-bool Engine::CheckPageSize() {
-    const cups_page_header2_t& h = m_header;
+bool Engine::CheckPageSize(const cups_page_header2_t& h) {
     std::string page = "Page " + std::to_string(m_pageCount);
     unsigned xDpi = h.HWResolution[0], yDpi = h.HWResolution[1];
     if (xDpi == 0 || yDpi == 0 || xDpi > kMaxDpi || yDpi > kMaxDpi) {

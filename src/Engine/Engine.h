@@ -63,12 +63,12 @@ private:
     bool RepeatCard(std::vector<RasterPageData>& pages);
     // Prints a card still waiting for its back, front-only; true when there was none.
     bool FinishCard();
-    bool BeginPage(int number);
+    bool BeginPage(const RasterPageData& page);
     bool PageProc(RasterPageData& page);
     bool FinishPage();
-    void LogPageHeader();
+    void LogPageHeader(const cups_page_header2_t& header);
     // Pages no card could be made of are refused before anything is allocated for them.
-    bool CheckPageSize();
+    bool CheckPageSize(const cups_page_header2_t& header);
     bool AllocatePixels(RasterPageData& page);
     std::unique_ptr<xImage> CreatePageImage(RasterPageData& page);
     std::unique_ptr<CardPrinter> CreatePrinter();
@@ -95,7 +95,6 @@ private:
     PageContext m_context;
     CmdHandler& m_link;
     StatusHandler m_statusHandler;
-    cups_page_header2_t m_header = {};
     // The page between StartPage() and EndPage().
     RasterPageData m_page;
     // Pages printed, copies included, and pages of the document taken so far.
