@@ -213,12 +213,25 @@ bool xImage::ToGray() {
             }
         }
     } else {
-        // 1 and 4 bits: each pixel takes the grey level of its palette entry.
+        // 1 and 4 bits: each pixel takes the grey level of its palette entry, a whole packed
+        // byte at a time through a table of the levels it expands to.
+        const unsigned perByte = 8 / m_bpp;
+        unsigned char expand[256][8];
+        for (unsigned b = 0; b < 256; ++b) {
+            const unsigned char packed = static_cast<unsigned char>(b);
+            for (unsigned x = 0; x < perByte; ++x) {
+                expand[b][x] = level[xpixel::GetIndex(&packed, x, m_bpp)];
+            }
+        }
+        const unsigned whole = m_width / perByte;
         for (unsigned r = 0; r < m_height; ++r) {
             const unsigned char* src = GetScanLine(static_cast<int>(r));
             unsigned char* dst = gray.GetScanLine(static_cast<int>(r));
-            for (unsigned x = 0; x < m_width; ++x) {
-                dst[x] = level[xpixel::GetIndex(src, x, m_bpp)];
+            for (unsigned i = 0; i < whole; ++i, dst += perByte) {
+                memcpy(dst, expand[src[i]], perByte);
+            }
+            for (unsigned x = whole * perByte; x < m_width; ++x, ++dst) {
+                *dst = level[xpixel::GetIndex(src, x, m_bpp)];
             }
         }
     }
