@@ -28,8 +28,14 @@ unsigned xImage::PitchFor(unsigned width, unsigned bpp) {
 // A zero-filled image at the rounded depth (grey palette up to 8 bits); empty for a zero or
 // oversized request. Always true.
 bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
-    m_bits.clear();
-    m_bits.shrink_to_fit();
+    return Allocate(width, height, bitsPerPixel, true);
+}
+
+bool xImage::CreateForOverwrite(unsigned width, unsigned height, unsigned bitsPerPixel) {
+    return Allocate(width, height, bitsPerPixel, false);
+}
+
+bool xImage::Allocate(unsigned width, unsigned height, unsigned bitsPerPixel, bool zeroed) {
     m_palette.clear();
     m_width = m_height = m_pitch = 0;
     m_bpp = 0;
@@ -39,10 +45,22 @@ bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
     // limit and allocate gigabytes.
     const unsigned pitch = PitchFor(width, bpp);
     uint64_t storedBytes = static_cast<uint64_t>(pitch) * height;
-    if (width == 0 || height == 0 || pixelBytes > kMaxDataSize || storedBytes > kMaxDataSize) {
+    const bool fits =
+        width != 0 && height != 0 && pixelBytes <= kMaxDataSize && storedBytes <= kMaxDataSize;
+    const size_t size = fits ? static_cast<size_t>(storedBytes) : 0;
+    // A buffer of the very size is kept: its pages are in memory already.
+    if (m_bits.capacity() != size) {
+        m_bits.clear();
+        m_bits.shrink_to_fit();
+    }
+    if (!fits) {
         return true;
     }
-    m_bits.assign(static_cast<size_t>(pitch) * height, 0);
+    if (zeroed) {
+        m_bits.assign(size, 0);
+    } else {
+        m_bits.resize(size);
+    }
     m_width = width;
     m_height = height;
     m_bpp = static_cast<unsigned short>(bpp);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "Image/ximage.h"
@@ -131,16 +132,56 @@ inline bool IsPureBlack(const uint8_t* p) {
     return B == 1 ? p[0] == 0 : (p[0] | p[1] | p[2]) == 0;
 }
 
+// Whether the B-byte pixel at `p` moves to the black plane, without branches.
+template <unsigned B, bool Masked, bool Exact>
+inline bool MovesToBlack(const uint8_t* __restrict p, const uint8_t* __restrict m, unsigned x,
+                         uint8_t moveAt, black_tolerance_t tol) {
+    bool black;
+    if (Exact) {
+        black = IsPureBlack<B>(p);
+    } else {
+        const unsigned hi =
+            B == 3 ? std::max<unsigned>(p[0], std::max<unsigned>(p[1], p[2])) : p[0];
+        const unsigned lo =
+            B == 3 ? std::min<unsigned>(p[0], std::min<unsigned>(p[1], p[2])) : p[0];
+        black = (hi <= tol.level) & (hi - lo <= tol.spread);
+    }
+    return Masked ? black & (m[x] == moveAt) : black;
+}
+
+// Pixels that moved to the black plane (k 255) become white; few do, so whole words of k
+// that are 0 are skipped.
+template <unsigned B>
+void WhitenMoved(uint8_t* px, const uint8_t* k, unsigned width) {
+    for (size_t x = FirstOther(k, width, 0); x < width;
+         x += 1 + FirstOther(k + x + 1, width - x - 1, 0)) {
+        memset(px + B * x, 0xFF, B);
+    }
+}
+
 template <unsigned B, bool Masked, bool Exact>
 void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
                      unsigned width, uint8_t moveAt, black_tolerance_t tol) {
     for (unsigned x = 0; x < width; ++x) {
-        uint8_t* p = px + B * x;
-        if ((Exact ? IsPureBlack<B>(p) : IsBlack<B>(p, tol)) && (!Masked || m[x] == moveAt)) {
-            k[x] = 255;
-            memset(p, 0xFF, B);
-        }
+        k[x] = MovesToBlack<B, Masked, Exact>(px + B * x, m, x, moveAt, tol) ? 255 : 0;
     }
+    WhitenMoved<B>(px, k, width);
+}
+
+// ExtractBlackRow and then the complements of what stays into Y, M and C, in one pass.
+template <bool Masked, bool Exact>
+void SplitRow(uint8_t* __restrict px, uint8_t* __restrict k, uint8_t* __restrict yellow,
+              uint8_t* __restrict magenta, uint8_t* __restrict cyan, const uint8_t* __restrict m,
+              unsigned width, uint8_t moveAt, black_tolerance_t tol) {
+    for (unsigned x = 0; x < width; ++x) {
+        const uint8_t* p = px + 3 * x;
+        const uint8_t keep = MovesToBlack<3, Masked, Exact>(p, m, x, moveAt, tol) ? 0 : 0xFF;
+        k[x] = static_cast<uint8_t>(~keep);
+        yellow[x] = static_cast<uint8_t>((255 - p[0]) & keep);
+        magenta[x] = static_cast<uint8_t>((255 - p[1]) & keep);
+        cyan[x] = static_cast<uint8_t>((255 - p[2]) & keep);
+    }
+    WhitenMoved<3>(px, k, width);
 }
 
 template <unsigned B>
@@ -152,16 +193,24 @@ void BlackenRow(uint8_t* px, unsigned width, black_tolerance_t tol) {
     }
 }
 
-template <unsigned B>
-void ExtractBlackRow(uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width, uint8_t moveAt,
-                     black_tolerance_t tol) {
+// Calls row(masked, exact) with std::bool_constant arguments for the mask and tolerance at
+// hand, so the per-pixel loops carry no tests of the options.
+template <typename Row>
+void WithOptions(bool masked, black_tolerance_t tol, Row row) {
     const bool exact = tol.level == 0;
-    if (m) {
-        exact ? ExtractBlackRow<B, true, true>(px, k, m, width, moveAt, tol)
-              : ExtractBlackRow<B, true, false>(px, k, m, width, moveAt, tol);
+    if (masked) {
+        exact ? row(std::true_type{}, std::true_type{}) : row(std::true_type{}, std::false_type{});
     } else {
-        exact ? ExtractBlackRow<B, false, true>(px, k, m, width, moveAt, tol)
-              : ExtractBlackRow<B, false, false>(px, k, m, width, moveAt, tol);
+        exact ? row(std::false_type{}, std::true_type{})
+              : row(std::false_type{}, std::false_type{});
+    }
+}
+
+// The padding bytes of the rows of an 8-bit image created for overwriting.
+void ZeroPadding(xImage& img) {
+    const unsigned width = img.GetWidth();
+    for (unsigned y = 0; y < img.GetHeight(); ++y) {
+        memset(img.GetScanLine(static_cast<int>(y)) + width, 0, img.GetPitch() - width);
     }
 }
 
@@ -176,20 +225,51 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t toleran
     if (mask && (mask->GetBpp() != 8 || !SameSize(*mask, *this))) {
         return false;
     }
-    if (!black->Create(m_width, m_height, 8)) {
+    if (!black->CreateForOverwrite(m_width, m_height, 8)) {
         return false;
     }
+    ZeroPadding(*black);
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
-    for (unsigned y = 0; y < m_height; ++y) {
-        uint8_t* row = GetScanLine(static_cast<int>(y));
-        uint8_t* k = black->GetScanLine(static_cast<int>(y));
-        const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
-        if (m_bpp == 8) {
-            ExtractBlackRow<1>(row, k, m, m_width, moveAt, tolerance);
-        } else {
-            ExtractBlackRow<3>(row, k, m, m_width, moveAt, tolerance);
+    WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
+        for (unsigned y = 0; y < m_height; ++y) {
+            uint8_t* row = GetScanLine(static_cast<int>(y));
+            uint8_t* k = black->GetScanLine(static_cast<int>(y));
+            const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
+            if (m_bpp == 8) {
+                ExtractBlackRow<1, masked, exact>(row, k, m, m_width, moveAt, tolerance);
+            } else {
+                ExtractBlackRow<3, masked, exact>(row, k, m, m_width, moveAt, tolerance);
+            }
         }
+    });
+    return true;
+}
+
+// ExtractBlack followed by ExtractYMC on a 24-bit page, in one pass over it.
+bool xImage::ExtractPlanes(xImage* mask, xImage* black, xImage* yellow, xImage* magenta,
+                           xImage* cyan, black_tolerance_t tolerance) {
+    if (!black || !yellow || !magenta || !cyan || m_bpp != 24) {
+        return false;
     }
+    if (mask && (mask->GetBpp() != 8 || !SameSize(*mask, *this))) {
+        return false;
+    }
+    for (xImage* plane : {black, yellow, magenta, cyan}) {
+        if (!plane->CreateForOverwrite(m_width, m_height, 8)) {
+            return false;
+        }
+        ZeroPadding(*plane);
+    }
+    const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
+    WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
+        for (unsigned y = 0; y < m_height; ++y) {
+            const int r = static_cast<int>(y);
+            SplitRow<masked, exact>(GetScanLine(r), black->GetScanLine(r), yellow->GetScanLine(r),
+                                    magenta->GetScanLine(r), cyan->GetScanLine(r),
+                                    mask ? mask->GetScanLine(r) : nullptr, m_width, moveAt,
+                                    tolerance);
+        }
+    });
     return true;
 }
 
@@ -214,22 +294,22 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
     if (!yellow || !magenta || !cyan || m_bpp != 24) {
         return false;
     }
-    xImage* planes[3] = {yellow, magenta, cyan};
-    for (xImage* plane : planes) {
-        if (!plane->Create(m_width, m_height, 8)) {
+    for (xImage* plane : {yellow, magenta, cyan}) {
+        if (!plane->CreateForOverwrite(m_width, m_height, 8)) {
             return false;
         }
+        ZeroPadding(*plane);
     }
     for (unsigned y = 0; y < m_height; ++y) {
-        const uint8_t* px = GetScanLine(static_cast<int>(y));
-        uint8_t* rows[3];
-        for (int p = 0; p < 3; ++p) {
-            rows[p] = planes[p]->GetScanLine(static_cast<int>(y));
-        }
-        for (unsigned x = 0; x < m_width; ++x, px += 3) {
-            rows[0][x] = static_cast<uint8_t>(255 - px[0]);
-            rows[1][x] = static_cast<uint8_t>(255 - px[1]);
-            rows[2][x] = static_cast<uint8_t>(255 - px[2]);
+        const int r = static_cast<int>(y);
+        const uint8_t* __restrict px = GetScanLine(r);
+        uint8_t* __restrict y0 = yellow->GetScanLine(r);
+        uint8_t* __restrict m0 = magenta->GetScanLine(r);
+        uint8_t* __restrict c0 = cyan->GetScanLine(r);
+        for (unsigned x = 0; x < m_width; ++x) {
+            y0[x] = static_cast<uint8_t>(255 - px[3 * x]);
+            m0[x] = static_cast<uint8_t>(255 - px[3 * x + 1]);
+            c0[x] = static_cast<uint8_t>(255 - px[3 * x + 2]);
         }
     }
     return true;
@@ -339,7 +419,7 @@ bool xImage::Offset(int dx, int dy) {
         return false;
     }
     const uint8_t fill = (m_bpp == 8 && GetColorType() == 1) ? 0xFF : 0x00;
-    std::vector<unsigned char> shifted(m_bits.size(), fill);
+    Bytes shifted(m_bits.size(), fill);
     const int64_t w = m_width;
     const int64_t h = m_height;
     const int64_t x0 = std::max<int64_t>(0, -int64_t{dx});

@@ -145,7 +145,7 @@ bool RbnType::PrintYMC(PrintArea const& rect) {
     return true;
 }
 
-bool RbnType::ExtractK(const char* maskPath) {
+bool RbnType::ExtractK(const char* maskPath, bool andYMC) {
     LOGD("Method ExtractK in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (m_pxImage == nullptr) {
         return false;
@@ -154,12 +154,17 @@ bool RbnType::ExtractK(const char* maskPath) {
     xImage mask;
     if (!mask.Load(maskPath, CXIMAGE_FORMAT_BMP)) {
         LOGD("Load kValid bitmap failed");
-        return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
+        return SplitPage(nullptr, tolerance, andYMC);
     }
     // The page was turned by the renderer; its black area must turn with it.
     return FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(),
                       m_context.NeedRotate()) &&
-           m_pxImage->ExtractBlack(&mask, &m_imgK, tolerance);
+           SplitPage(&mask, tolerance, andYMC);
+}
+
+bool RbnType::SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC) {
+    return andYMC ? m_pxImage->ExtractPlanes(mask, &m_imgK, &m_imgY, &m_imgM, &m_imgC, tolerance)
+                  : m_pxImage->ExtractBlack(mask, &m_imgK, tolerance);
 }
 
 bool RbnType::ExtractYMC() {
@@ -306,6 +311,12 @@ bool RbnType::BuildColorPlanes() {
 }
 
 bool RbnType::BuildColorAndBlackPlanes() {
+    const xImage* page = m_pxImage.get();
+    // Nothing between taking the black and the split changes the page: one pass for both.
+    if (page && page->GetBpp() == 24 && page->GetWidth() == Job().OutputColorWidth() &&
+        page->GetHeight() == Job().OutputColorHeight() && !Job().UsedCMS()) {
+        return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize();
+    }
     return ExtractK(m_context.KValidMaskPath().c_str()) && YMCToOutputSize() && KToOutputSize() &&
            ColorTransform() && ExtractYMC();
 }

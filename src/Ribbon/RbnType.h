@@ -46,8 +46,9 @@ public:
     virtual bool PrintYMC(PrintArea const& rect);
 
     // Moves the page's pure-black pixels to K, only where the mask at `maskPath` is black
-    // (everywhere when it does not load).
-    bool ExtractK(const char* maskPath);
+    // (everywhere when it does not load); with `andYMC` the rest goes into Y, M, C in the same
+    // pass, as ExtractYMC() would.
+    bool ExtractK(const char* maskPath, bool andYMC = false);
     bool ExtractYMC();
     // True when one of the Y, M, C, K planes carries ink.
     bool HasInk();
@@ -105,6 +106,8 @@ protected:
     int m_printType;
 
 private:
+    // The black extraction of ExtractK, with the Y, M, C split when asked.
+    bool SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC);
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
     bool BandStart(const xImage& plane, PrintArea const& rect, int& first) const;
     // Turns upright, scales to `width` x `height`, greys, turns half round when asked and
