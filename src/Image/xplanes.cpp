@@ -159,10 +159,58 @@ void WhitenMoved(uint8_t* px, const uint8_t* k, unsigned width) {
     }
 }
 
+// Compilers do not vectorise loops over 3-byte pixels, so four of them are taken at once in
+// 32-bit words, on little-endian machines where byte i of a word is pixel i.
+constexpr bool kWords = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+struct Channels4 {
+    uint32_t first, second, third;
+};
+
+// The first, second and third bytes of the four 3-byte pixels at `p`.
+inline Channels4 Deinterleave4(const uint8_t* p) {
+    uint32_t w0, w1, w2;
+    memcpy(&w0, p, 4);
+    memcpy(&w1, p + 4, 4);
+    memcpy(&w2, p + 8, 4);
+    return {(w0 & 0xFFu) | ((w0 >> 16) & 0xFF00u) | (w1 & 0xFF0000u) | ((w2 << 16) & 0xFF000000u),
+            ((w0 >> 8) & 0xFFu) | ((w1 << 8) & 0xFF00u) | ((w1 >> 8) & 0xFF0000u) |
+                ((w2 << 8) & 0xFF000000u),
+            ((w0 >> 16) & 0xFFu) | (w1 & 0xFF00u) | ((w2 << 16) & 0xFF0000u) | (w2 & 0xFF000000u)};
+}
+
+// 0xFF in each byte of `v` that is not 0, else 0.
+inline uint32_t NonZeroBytes(uint32_t v) {
+    return (((v | ((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu)) & 0x80808080u) >> 7) * 0xFFu;
+}
+
+inline void Store4(uint8_t* p, uint32_t v) {
+    memcpy(p, &v, 4);
+}
+
+// 0xFF in the bytes of the four pixels from x on that stay, 0 in those that move to black (as
+// MovesToBlack with Exact).
+template <bool Masked>
+inline uint32_t Stays4(const Channels4& ch, const uint8_t* m, unsigned x, uint8_t moveAt) {
+    uint32_t stays = NonZeroBytes(ch.first | ch.second | ch.third);
+    if (Masked) {
+        uint32_t mw;
+        memcpy(&mw, m + x, 4);
+        stays |= NonZeroBytes(mw ^ (0x01010101u * moveAt));
+    }
+    return stays;
+}
+
 template <unsigned B, bool Masked, bool Exact>
 void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
                      unsigned width, uint8_t moveAt, black_tolerance_t tol) {
-    for (unsigned x = 0; x < width; ++x) {
+    unsigned x = 0;
+    if (kWords && B == 3 && Exact) {
+        for (; x + 4 <= width; x += 4) {
+            Store4(k + x, ~Stays4<Masked>(Deinterleave4(px + 3 * x), m, x, moveAt));
+        }
+    }
+    for (; x < width; ++x) {
         k[x] = MovesToBlack<B, Masked, Exact>(px + B * x, m, x, moveAt, tol) ? 255 : 0;
     }
     WhitenMoved<B>(px, k, width);
@@ -173,7 +221,18 @@ template <bool Masked, bool Exact>
 void SplitRow(uint8_t* __restrict px, uint8_t* __restrict k, uint8_t* __restrict yellow,
               uint8_t* __restrict magenta, uint8_t* __restrict cyan, const uint8_t* __restrict m,
               unsigned width, uint8_t moveAt, black_tolerance_t tol) {
-    for (unsigned x = 0; x < width; ++x) {
+    unsigned x = 0;
+    if (kWords && Exact) {
+        for (; x + 4 <= width; x += 4) {
+            const Channels4 ch = Deinterleave4(px + 3 * x);
+            const uint32_t stays = Stays4<Masked>(ch, m, x, moveAt);
+            Store4(k + x, ~stays);
+            Store4(yellow + x, ~ch.first & stays);
+            Store4(magenta + x, ~ch.second & stays);
+            Store4(cyan + x, ~ch.third & stays);
+        }
+    }
+    for (; x < width; ++x) {
         const uint8_t* p = px + 3 * x;
         const uint8_t keep = MovesToBlack<3, Masked, Exact>(p, m, x, moveAt, tol) ? 0 : 0xFF;
         k[x] = static_cast<uint8_t>(~keep);
@@ -306,7 +365,14 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
         uint8_t* __restrict y0 = yellow->GetScanLine(r);
         uint8_t* __restrict m0 = magenta->GetScanLine(r);
         uint8_t* __restrict c0 = cyan->GetScanLine(r);
-        for (unsigned x = 0; x < m_width; ++x) {
+        unsigned x = 0;
+        for (; kWords && x + 4 <= m_width; x += 4) {
+            const Channels4 ch = Deinterleave4(px + 3 * x);
+            Store4(y0 + x, ~ch.first);
+            Store4(m0 + x, ~ch.second);
+            Store4(c0 + x, ~ch.third);
+        }
+        for (; x < m_width; ++x) {
             y0[x] = static_cast<uint8_t>(255 - px[3 * x]);
             m0[x] = static_cast<uint8_t>(255 - px[3 * x + 1]);
             c0[x] = static_cast<uint8_t>(255 - px[3 * x + 2]);
