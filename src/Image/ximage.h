@@ -150,6 +150,8 @@ public:
     // ExtractBlack and then ExtractYMC of a 24-bit page, in one pass over it.
     bool ExtractPlanes(xImage* mask, xImage* black, xImage* yellow, xImage* magenta, xImage* cyan,
                        black_tolerance_t tolerance = {0, 0});
+    // 24 bits to an 8-bit map of where the image is white (255) and where not (0).
+    bool ToWhiteMap();
     PixelBounds GetContentBounds(bool blackBackground) const;
     bool CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill);
     bool EnlargeWhite(int radius, unsigned char value);

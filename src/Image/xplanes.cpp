@@ -381,6 +381,34 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
     return true;
 }
 
+// A 24-bit image becomes 8 bits: 255 where it was white, 0 elsewhere; same size. False, the
+// image unchanged, at other depths.
+bool xImage::ToWhiteMap() {
+    if (m_bpp != 24) {
+        return false;
+    }
+    xImage map;
+    if (!map.CreateForOverwrite(m_width, m_height, 8)) {
+        return false;
+    }
+    ZeroPadding(map);
+    for (unsigned y = 0; y < m_height; ++y) {
+        const uint8_t* __restrict px = GetScanLine(static_cast<int>(y));
+        uint8_t* __restrict out = map.GetScanLine(static_cast<int>(y));
+        unsigned x = 0;
+        for (; kWords && x + 4 <= m_width; x += 4) {
+            const Channels4 ch = Deinterleave4(px + 3 * x);
+            Store4(out + x, ~NonZeroBytes(~(ch.first & ch.second & ch.third)));
+        }
+        for (; x < m_width; ++x) {
+            out[x] = (px[3 * x] & px[3 * x + 1] & px[3 * x + 2]) == 0xFF ? 0xFF : 0;
+        }
+    }
+    map.SetResolution(m_xDpi, m_yDpi);
+    Swap(map);
+    return true;
+}
+
 // Inclusive corners of the pixels that differ from white (or black); {w-1, h-1, 0, 0} when none
 // does (always below 8 bits), {0, 0, 0, 0} when empty.
 PixelBounds xImage::GetContentBounds(bool blackBackground) const {

@@ -307,7 +307,7 @@ bool RbnType::SendKBand(const char* name, PrintArea const& rect) {
 }
 
 bool RbnType::BuildColorPlanes() {
-    return YMCToOutputSize() && ColorTransform() && ExtractYMC();
+    return YMCToOutputSize() && ColorTransform() && ExtractYMC() && CompactPage();
 }
 
 bool RbnType::BuildColorAndBlackPlanes() {
@@ -315,10 +315,16 @@ bool RbnType::BuildColorAndBlackPlanes() {
     // Nothing between taking the black and the split changes the page: one pass for both.
     if (page && page->GetBpp() == 24 && page->GetWidth() == Job().OutputColorWidth() &&
         page->GetHeight() == Job().OutputColorHeight() && !Job().UsedCMS()) {
-        return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize();
+        return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize() &&
+               CompactPage();
     }
     return ExtractK(m_context.KValidMaskPath().c_str()) && YMCToOutputSize() && KToOutputSize() &&
-           ColorTransform() && ExtractYMC();
+           ColorTransform() && ExtractYMC() && CompactPage();
+}
+
+bool RbnType::CompactPage() {
+    // The last side of a card is sent as soon as it is built; an earlier one waits.
+    return m_context.IsCardEndPage() || m_pxImage->ToWhiteMap();
 }
 
 bool RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {

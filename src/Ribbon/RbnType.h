@@ -88,7 +88,8 @@ protected:
     // The black-panel steps: nothing for a white K plane, else the K area command (not on
     // 240/241) and the band of m_imgK as the panel `name`.
     bool SendKBand(const char* name, PrintArea const& rect);
-    // Page scaled to the colour output size, colour-managed, cut into Y, M, C; no K.
+    // Page scaled to the colour output size, colour-managed, cut into Y, M, C; no K. A side
+    // the card's next side follows then keeps its page as ToWhiteMap() makes it.
     bool BuildColorPlanes();
     // K taken from the page as rendered, then as BuildColorPlanes(), K scaled to mono size.
     bool BuildColorAndBlackPlanes();
@@ -106,6 +107,9 @@ protected:
     int m_printType;
 
 private:
+    // After the split, a side that waits for the card's next one keeps only where its page is
+    // white: all that its sending and panel masks still ask of it, in a third of the memory.
+    bool CompactPage();
     // The black extraction of ExtractK, with the Y, M, C split when asked.
     bool SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC);
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.

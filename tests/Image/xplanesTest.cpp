@@ -307,6 +307,42 @@ TEST(ExtractPlanes, EqualsBlackThenYMCByTheirDefinition) {
     EXPECT_FALSE(grey.ExtractPlanes(nullptr, &k, &y, &m, &c)) << "a page without colour";
 }
 
+// A page that waits for the card's other side is kept as this map: it must answer where the
+// page is white exactly as the page did, at every row end.
+TEST(ToWhiteMap, WhiteWhereThePageWasWhiteAndTheSameContentBounds) {
+    std::mt19937 rng(5);
+    for (unsigned width : {1u, 3u, 4u, 5u, 8u, 11u}) {
+        xImage page;
+        page.Create(width, 4, 24);
+        for (unsigned r = 0; r < 4; ++r) {
+            for (unsigned i = 0; i < 3 * width; ++i) {
+                page.GetScanLine(r)[i] = rng() % 4 ? 0xFF : uint8_t(rng() % 256);
+            }
+        }
+        const PixelBounds before = page.GetContentBounds(false);
+        xImage map;
+        page.CopyTo(&map, true);
+        ASSERT_TRUE(map.ToWhiteMap());
+        ASSERT_EQ(map.GetBpp(), 8);
+        for (unsigned r = 0; r < 4; ++r) {
+            for (unsigned x = 0; x < width; ++x) {
+                const bool white = Pixel(page, x, r) == std::vector<uint8_t>{0xFF, 0xFF, 0xFF};
+                EXPECT_EQ(map.GetScanLine(r)[x], white ? 0xFF : 0)
+                    << width << ": " << x << "," << r;
+            }
+            EXPECT_TRUE(std::all_of(map.GetScanLine(r) + width, map.GetScanLine(r) + map.GetPitch(),
+                                    [](uint8_t b) { return b == 0; }));
+        }
+        const PixelBounds after = map.GetContentBounds(false);
+        EXPECT_EQ(std::vector<int>({before.left, before.top, before.right, before.bottom}),
+                  std::vector<int>({after.left, after.top, after.right, after.bottom}));
+    }
+    xImage grey;
+    grey.Create(2, 2, 8);
+    EXPECT_FALSE(grey.ToWhiteMap());
+    EXPECT_EQ(grey.GetBpp(), 8);
+}
+
 TEST(GetContentBounds, BoundingBoxOfWhatDiffersFromTheBackground) {
     xImage kPlane, whitePage, colour, bitmap, empty;
     Fill(kPlane, 20, 15, 8, 0);
