@@ -284,7 +284,11 @@ bool xImage::ConvertRgbAndBgr() {
     LOGD("ConvertRgbAndBgr height: %d, width: %d", m_height, m_width);
     for (unsigned r = 0; r < m_height; ++r) {
         unsigned char* p = GetScanLine(static_cast<int>(r));
-        for (unsigned x = 0; x < m_width; ++x, p += 3) {
+        unsigned x = 0;
+        for (; xpixel::kWords && x + 4 <= m_width; x += 4, p += 12) {
+            xpixel::SwapOuterBytes4(p);
+        }
+        for (; x < m_width; ++x, p += 3) {
             std::swap(p[0], p[2]);
         }
     }

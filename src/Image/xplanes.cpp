@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Image/ximage.h"
+#include "Image/xpixel.h"
 
 namespace {
 
@@ -159,44 +160,15 @@ void WhitenMoved(uint8_t* px, const uint8_t* k, unsigned width) {
     }
 }
 
-// Compilers do not vectorise loops over 3-byte pixels, so four of them are taken at once in
-// 32-bit words, on little-endian machines where byte i of a word is pixel i.
-constexpr bool kWords = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
-struct Channels4 {
-    uint32_t first, second, third;
-};
-
-// The first, second and third bytes of the four 3-byte pixels at `p`.
-inline Channels4 Deinterleave4(const uint8_t* p) {
-    uint32_t w0, w1, w2;
-    memcpy(&w0, p, 4);
-    memcpy(&w1, p + 4, 4);
-    memcpy(&w2, p + 8, 4);
-    return {(w0 & 0xFFu) | ((w0 >> 16) & 0xFF00u) | (w1 & 0xFF0000u) | ((w2 << 16) & 0xFF000000u),
-            ((w0 >> 8) & 0xFFu) | ((w1 << 8) & 0xFF00u) | ((w1 >> 8) & 0xFF0000u) |
-                ((w2 << 8) & 0xFF000000u),
-            ((w0 >> 16) & 0xFFu) | (w1 & 0xFF00u) | ((w2 << 16) & 0xFF0000u) | (w2 & 0xFF000000u)};
-}
-
-// 0xFF in each byte of `v` that is not 0, else 0.
-inline uint32_t NonZeroBytes(uint32_t v) {
-    return (((v | ((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu)) & 0x80808080u) >> 7) * 0xFFu;
-}
-
-inline void Store4(uint8_t* p, uint32_t v) {
-    memcpy(p, &v, 4);
-}
-
 // 0xFF in the bytes of the four pixels from x on that stay, 0 in those that move to black (as
 // MovesToBlack with Exact).
 template <bool Masked>
-inline uint32_t Stays4(const Channels4& ch, const uint8_t* m, unsigned x, uint8_t moveAt) {
-    uint32_t stays = NonZeroBytes(ch.first | ch.second | ch.third);
+inline uint32_t Stays4(const xpixel::Channels4& ch, const uint8_t* m, unsigned x, uint8_t moveAt) {
+    uint32_t stays = xpixel::NonZeroBytes(ch.first | ch.second | ch.third);
     if (Masked) {
         uint32_t mw;
         memcpy(&mw, m + x, 4);
-        stays |= NonZeroBytes(mw ^ (0x01010101u * moveAt));
+        stays |= xpixel::NonZeroBytes(mw ^ (0x01010101u * moveAt));
     }
     return stays;
 }
@@ -205,9 +177,9 @@ template <unsigned B, bool Masked, bool Exact>
 void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
                      unsigned width, uint8_t moveAt, black_tolerance_t tol) {
     unsigned x = 0;
-    if (kWords && B == 3 && Exact) {
+    if (xpixel::kWords && B == 3 && Exact) {
         for (; x + 4 <= width; x += 4) {
-            Store4(k + x, ~Stays4<Masked>(Deinterleave4(px + 3 * x), m, x, moveAt));
+            xpixel::Store4(k + x, ~Stays4<Masked>(xpixel::Deinterleave4(px + 3 * x), m, x, moveAt));
         }
     }
     for (; x < width; ++x) {
@@ -222,14 +194,14 @@ void SplitRow(uint8_t* __restrict px, uint8_t* __restrict k, uint8_t* __restrict
               uint8_t* __restrict magenta, uint8_t* __restrict cyan, const uint8_t* __restrict m,
               unsigned width, uint8_t moveAt, black_tolerance_t tol) {
     unsigned x = 0;
-    if (kWords && Exact) {
+    if (xpixel::kWords && Exact) {
         for (; x + 4 <= width; x += 4) {
-            const Channels4 ch = Deinterleave4(px + 3 * x);
+            const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
             const uint32_t stays = Stays4<Masked>(ch, m, x, moveAt);
-            Store4(k + x, ~stays);
-            Store4(yellow + x, ~ch.first & stays);
-            Store4(magenta + x, ~ch.second & stays);
-            Store4(cyan + x, ~ch.third & stays);
+            xpixel::Store4(k + x, ~stays);
+            xpixel::Store4(yellow + x, ~ch.first & stays);
+            xpixel::Store4(magenta + x, ~ch.second & stays);
+            xpixel::Store4(cyan + x, ~ch.third & stays);
         }
     }
     for (; x < width; ++x) {
@@ -366,11 +338,11 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
         uint8_t* __restrict m0 = magenta->GetScanLine(r);
         uint8_t* __restrict c0 = cyan->GetScanLine(r);
         unsigned x = 0;
-        for (; kWords && x + 4 <= m_width; x += 4) {
-            const Channels4 ch = Deinterleave4(px + 3 * x);
-            Store4(y0 + x, ~ch.first);
-            Store4(m0 + x, ~ch.second);
-            Store4(c0 + x, ~ch.third);
+        for (; xpixel::kWords && x + 4 <= m_width; x += 4) {
+            const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
+            xpixel::Store4(y0 + x, ~ch.first);
+            xpixel::Store4(m0 + x, ~ch.second);
+            xpixel::Store4(c0 + x, ~ch.third);
         }
         for (; x < m_width; ++x) {
             y0[x] = static_cast<uint8_t>(255 - px[3 * x]);
@@ -396,9 +368,9 @@ bool xImage::ToWhiteMap() {
         const uint8_t* __restrict px = GetScanLine(static_cast<int>(y));
         uint8_t* __restrict out = map.GetScanLine(static_cast<int>(y));
         unsigned x = 0;
-        for (; kWords && x + 4 <= m_width; x += 4) {
-            const Channels4 ch = Deinterleave4(px + 3 * x);
-            Store4(out + x, ~NonZeroBytes(~(ch.first & ch.second & ch.third)));
+        for (; xpixel::kWords && x + 4 <= m_width; x += 4) {
+            const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
+            xpixel::Store4(out + x, ~xpixel::NonZeroBytes(~(ch.first & ch.second & ch.third)));
         }
         for (; x < m_width; ++x) {
             out[x] = (px[3 * x] & px[3 * x + 1] & px[3 * x + 2]) == 0xFF ? 0xFF : 0;

@@ -152,6 +152,17 @@ TEST(ConvertRgbAndBgr, SwapsFirstAndThirdBytesAndLogs) {
     img.ConvertRgbAndBgr();
     EXPECT_EQ(Bytes(img, 6), (std::vector<unsigned>{1, 2, 3, 4, 5, 6}));
 
+    // Nine pixels: two groups of four taken together and one alone.
+    std::vector<unsigned> bytes(27), swapped(27);
+    for (unsigned i = 0; i < 27; ++i) {
+        bytes[i] = i + 1;
+        swapped[i] = i % 3 == 1 ? i + 1 : i % 3 == 0 ? i + 3 : i - 1;
+    }
+    xImage wide;
+    Channels(wide, bytes);
+    ASSERT_TRUE(wide.ConvertRgbAndBgr());
+    EXPECT_EQ(Bytes(wide, 27), swapped);
+
     xImage gray;
     gray.Create(2, 2, 8);
     EXPECT_FALSE(gray.ConvertRgbAndBgr());
