@@ -8,6 +8,77 @@
 #include "Image/xpixel.h"
 #include "Log/Logger.h"
 
+namespace {
+
+// Pixel buffers of images that went, kept for the next image of the very size: a job's sides
+// and cards make images of a few sizes over and over, and a kept buffer is in memory already,
+// where a new one costs a page fault for each 4 KiB the first time it is written. Smaller
+// buffers are left to the heap, which reuses them anyway.
+class BufferPool {
+public:
+    void Put(xImage::Bytes& bytes) {
+        const size_t size = bytes.capacity();
+        if (size < kMinBytes || size > kMaxHeld) {
+            return;
+        }
+        while (!m_free.empty() && (m_held + size > kMaxHeld || m_free.size() == kMaxBuffers)) {
+            m_held -= m_free.front().capacity();
+            m_free.erase(m_free.begin());
+        }
+        m_held += size;
+        m_free.push_back(std::move(bytes));
+        bytes = xImage::Bytes();
+    }
+
+    // Moves a kept buffer of exactly `size` bytes into the empty `bytes`; false when none.
+    bool Take(size_t size, xImage::Bytes& bytes) {
+        for (size_t i = m_free.size(); i-- > 0;) {
+            if (m_free[i].capacity() == size) {
+                m_held -= size;
+                bytes.swap(m_free[i]);
+                m_free.erase(m_free.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kMinBytes = size_t{64} << 10;
+    static constexpr size_t kMaxHeld = size_t{64} << 20;
+    static constexpr size_t kMaxBuffers = 16;
+    std::vector<xImage::Bytes> m_free;
+    size_t m_held = 0;
+};
+
+// Each thread's pool lives until the thread ends; images that go after it free their buffers.
+thread_local bool t_poolGone = false;
+
+BufferPool* Pool() {
+    if (t_poolGone) {
+        return nullptr;
+    }
+    thread_local struct Owner {
+        ~Owner() { t_poolGone = true; }
+        BufferPool pool;
+    } owner;
+    return &owner.pool;
+}
+
+void Recycle(xImage::Bytes& bytes) {
+    if (BufferPool* pool = Pool()) {
+        pool->Put(bytes);
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+}
+
+}  // namespace
+
+xImage::~xImage() {
+    Recycle(m_bits);
+}
+
 unsigned xImage::RoundDepth(unsigned bitsPerPixel) {
     if (bitsPerPixel <= 1) {
         return 1;
@@ -50,8 +121,11 @@ bool xImage::Allocate(unsigned width, unsigned height, unsigned bitsPerPixel, bo
     const size_t size = fits ? static_cast<size_t>(storedBytes) : 0;
     // A buffer of the very size is kept: its pages are in memory already.
     if (m_bits.capacity() != size) {
-        m_bits.clear();
-        m_bits.shrink_to_fit();
+        Recycle(m_bits);
+        BufferPool* pool = Pool();
+        if (fits && pool != nullptr) {
+            pool->Take(size, m_bits);
+        }
     }
     if (!fits) {
         return true;

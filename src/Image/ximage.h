@@ -76,7 +76,8 @@ public:
     // Copies `height` rows of `bytesPerLine` bytes; depths 1, 4, 8, 24 and 32 (kept as 24).
     xImage(unsigned char* data, unsigned bytesPerLine, unsigned width, unsigned height,
            unsigned bitsPerPixel);
-    virtual ~xImage() = default;
+    // The pixel buffer goes back to the thread's pool of buffers (see Allocate).
+    virtual ~xImage();
     xImage(const xImage&) = delete;
     xImage& operator=(const xImage&) = delete;
 
