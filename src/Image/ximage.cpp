@@ -359,9 +359,11 @@ bool xImage::ConvertRgbAndBgr() {
     for (unsigned r = 0; r < m_height; ++r) {
         unsigned char* p = GetScanLine(static_cast<int>(r));
         unsigned x = 0;
-        for (; xpixel::kWords && x + 4 <= m_width; x += 4, p += 12) {
-            xpixel::SwapOuterBytes4(p);
+#if defined(__x86_64__) || defined(__i386__)
+        for (; xpixel::kSsse3 && x + 16 <= m_width; x += 16, p += 48) {
+            xpixel::SwapOuterBytes16(p);
         }
+#endif
         for (; x < m_width; ++x, p += 3) {
             std::swap(p[0], p[2]);
         }

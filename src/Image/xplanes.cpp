@@ -154,11 +154,105 @@ inline bool MovesToBlack(const uint8_t* __restrict p, const uint8_t* __restrict 
 // that are 0 are skipped.
 template <unsigned B>
 void WhitenMoved(uint8_t* px, const uint8_t* k, unsigned width) {
-    for (size_t x = FirstOther(k, width, 0); x < width;
-         x += 1 + FirstOther(k + x + 1, width - x - 1, 0)) {
-        memset(px + B * x, 0xFF, B);
+    unsigned x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t word;
+        memcpy(&word, k + x, 8);
+        for (unsigned i = 0; word != 0 && i < 8; ++i) {
+            if (k[x + i]) {
+                memset(px + B * (x + i), 0xFF, B);
+            }
+        }
+    }
+    for (; x < width; ++x) {
+        if (k[x]) {
+            memset(px + B * x, 0xFF, B);
+        }
     }
 }
+
+using xpixel::kSsse3;
+
+#if defined(__x86_64__) || defined(__i386__)
+using xpixel::Channels16;
+using xpixel::Deinterleave16;
+using xpixel::Store16;
+
+// 0xFF where the pixel moves to black: pure black, and the mask at `moveAt` when given.
+ZAVCP_SSSE3 inline __m128i Moves16(const Channels16& ch, const uint8_t* m, uint8_t moveAt) {
+    __m128i black = _mm_cmpeq_epi8(_mm_or_si128(_mm_or_si128(ch.first, ch.second), ch.third),
+                                   _mm_setzero_si128());
+    if (m) {
+        const __m128i level = _mm_set1_epi8(static_cast<char>(moveAt));
+        black = _mm_and_si128(
+            black, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m)), level));
+    }
+    return black;
+}
+
+// The whole groups of 16 of a row; each returns how many pixels it did.
+ZAVCP_SSSE3 unsigned BlackRow16(const uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width,
+                                uint8_t moveAt) {
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        Store16(k + x, Moves16(Deinterleave16(px + 3 * x), m ? m + x : nullptr, moveAt));
+    }
+    return x;
+}
+
+ZAVCP_SSSE3 unsigned SplitRow16(const uint8_t* px, uint8_t* k, uint8_t* yellow, uint8_t* magenta,
+                                uint8_t* cyan, const uint8_t* m, unsigned width, uint8_t moveAt) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const Channels16 ch = Deinterleave16(px + 3 * x);
+        const __m128i moves = Moves16(ch, m ? m + x : nullptr, moveAt);
+        Store16(k + x, moves);
+        Store16(yellow + x, _mm_andnot_si128(moves, _mm_xor_si128(ch.first, ones)));
+        Store16(magenta + x, _mm_andnot_si128(moves, _mm_xor_si128(ch.second, ones)));
+        Store16(cyan + x, _mm_andnot_si128(moves, _mm_xor_si128(ch.third, ones)));
+    }
+    return x;
+}
+
+ZAVCP_SSSE3 unsigned ComplementRow16(const uint8_t* px, uint8_t* yellow, uint8_t* magenta,
+                                     uint8_t* cyan, unsigned width) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const Channels16 ch = Deinterleave16(px + 3 * x);
+        Store16(yellow + x, _mm_xor_si128(ch.first, ones));
+        Store16(magenta + x, _mm_xor_si128(ch.second, ones));
+        Store16(cyan + x, _mm_xor_si128(ch.third, ones));
+    }
+    return x;
+}
+
+ZAVCP_SSSE3 unsigned WhiteMapRow16(const uint8_t* px, uint8_t* out, unsigned width) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const Channels16 ch = Deinterleave16(px + 3 * x);
+        Store16(out + x,
+                _mm_cmpeq_epi8(_mm_and_si128(_mm_and_si128(ch.first, ch.second), ch.third), ones));
+    }
+    return x;
+}
+#else
+unsigned BlackRow16(const uint8_t*, uint8_t*, const uint8_t*, unsigned, uint8_t) {
+    return 0;
+}
+unsigned SplitRow16(const uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint8_t*, const uint8_t*,
+                    unsigned, uint8_t) {
+    return 0;
+}
+unsigned ComplementRow16(const uint8_t*, uint8_t*, uint8_t*, uint8_t*, unsigned) {
+    return 0;
+}
+unsigned WhiteMapRow16(const uint8_t*, uint8_t*, unsigned) {
+    return 0;
+}
+#endif
 
 // 0xFF in the bytes of the four pixels from x on that stay, 0 in those that move to black (as
 // MovesToBlack with Exact).
@@ -177,6 +271,9 @@ template <unsigned B, bool Masked, bool Exact>
 void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
                      unsigned width, uint8_t moveAt, black_tolerance_t tol) {
     unsigned x = 0;
+    if (kSsse3 && B == 3 && Exact) {
+        x = BlackRow16(px, k, Masked ? m : nullptr, width, moveAt);
+    }
     if (xpixel::kWords && B == 3 && Exact) {
         for (; x + 4 <= width; x += 4) {
             xpixel::Store4(k + x, ~Stays4<Masked>(xpixel::Deinterleave4(px + 3 * x), m, x, moveAt));
@@ -194,6 +291,9 @@ void SplitRow(uint8_t* __restrict px, uint8_t* __restrict k, uint8_t* __restrict
               uint8_t* __restrict magenta, uint8_t* __restrict cyan, const uint8_t* __restrict m,
               unsigned width, uint8_t moveAt, black_tolerance_t tol) {
     unsigned x = 0;
+    if (kSsse3 && Exact) {
+        x = SplitRow16(px, k, yellow, magenta, cyan, Masked ? m : nullptr, width, moveAt);
+    }
     if (xpixel::kWords && Exact) {
         for (; x + 4 <= width; x += 4) {
             const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
@@ -337,7 +437,7 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
         uint8_t* __restrict y0 = yellow->GetScanLine(r);
         uint8_t* __restrict m0 = magenta->GetScanLine(r);
         uint8_t* __restrict c0 = cyan->GetScanLine(r);
-        unsigned x = 0;
+        unsigned x = kSsse3 ? ComplementRow16(px, y0, m0, c0, m_width) : 0;
         for (; xpixel::kWords && x + 4 <= m_width; x += 4) {
             const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
             xpixel::Store4(y0 + x, ~ch.first);
@@ -367,7 +467,7 @@ bool xImage::ToWhiteMap() {
     for (unsigned y = 0; y < m_height; ++y) {
         const uint8_t* __restrict px = GetScanLine(static_cast<int>(y));
         uint8_t* __restrict out = map.GetScanLine(static_cast<int>(y));
-        unsigned x = 0;
+        unsigned x = kSsse3 ? WhiteMapRow16(px, out, m_width) : 0;
         for (; xpixel::kWords && x + 4 <= m_width; x += 4) {
             const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
             xpixel::Store4(out + x, ~xpixel::NonZeroBytes(~(ch.first & ch.second & ch.third)));

@@ -224,13 +224,13 @@ TEST(ExtractBlackThenYMC, NeverInksOnePixelTwice) {
     }
 }
 
-// Planes taken four pixels at a time must agree with the pixel-by-pixel definition at every
-// width (row ends), with and without a mask (either palette), exact and tolerant, and the
+// Planes taken sixteen or four pixels at a time must agree with the pixel-by-pixel definition at
+// every width (row ends), with and without a mask (either palette), exact and tolerant, and the
 // one-pass split must equal black extraction followed by the split.
 TEST(ExtractPlanes, EqualsBlackThenYMCByTheirDefinition) {
     std::mt19937 rng(11);
     const black_tolerance_t tolerances[] = {{0, 0}, {48, 12}};
-    for (unsigned width : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 31u}) {
+    for (unsigned width : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 16u, 17u, 20u, 31u, 35u, 48u, 53u}) {
         for (int variant = 0; variant < 6; ++variant) {
             const black_tolerance_t tol = tolerances[variant % 2];
             const bool masked = variant >= 2;
@@ -311,7 +311,7 @@ TEST(ExtractPlanes, EqualsBlackThenYMCByTheirDefinition) {
 // page is white exactly as the page did, at every row end.
 TEST(ToWhiteMap, WhiteWhereThePageWasWhiteAndTheSameContentBounds) {
     std::mt19937 rng(5);
-    for (unsigned width : {1u, 3u, 4u, 5u, 8u, 11u}) {
+    for (unsigned width : {1u, 3u, 4u, 5u, 8u, 11u, 16u, 21u, 37u}) {
         xImage page;
         page.Create(width, 4, 24);
         for (unsigned r = 0; r < 4; ++r) {
