@@ -421,8 +421,9 @@ std::unique_ptr<xImage> Engine::CreateFillableImage(const RasterPageData& page) 
         xImage::PitchFor(h.cupsWidth, bpp) != h.cupsBytesPerLine)
         return nullptr;
     std::unique_ptr<xImage> image(new (std::nothrow) xImage());
-    // Zero-filled as the raster buffer is, for a caller that leaves rows unwritten.
-    if (image == nullptr || !image->Create(h.cupsWidth, h.cupsHeight, bpp) || image->IsEmpty())
+    // Not zeroed: the caller writes every byte (the rows have no padding).
+    if (image == nullptr || !image->CreateForOverwrite(h.cupsWidth, h.cupsHeight, bpp) ||
+        image->IsEmpty())
         return nullptr;
     return image;
 }

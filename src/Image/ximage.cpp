@@ -106,6 +106,13 @@ bool xImage::CreateForOverwrite(unsigned width, unsigned height, unsigned bitsPe
     return Allocate(width, height, bitsPerPixel, false);
 }
 
+void xImage::ZeroPadding() {
+    const size_t used = static_cast<size_t>(m_width) * (m_bpp / 8);
+    for (unsigned r = 0; used < m_pitch && r < m_height; ++r) {
+        memset(GetScanLine(static_cast<int>(r)) + used, 0, m_pitch - used);
+    }
+}
+
 bool xImage::Allocate(unsigned width, unsigned height, unsigned bitsPerPixel, bool zeroed) {
     m_palette.clear();
     m_width = m_height = m_pitch = 0;
@@ -291,10 +298,11 @@ bool xImage::ToGray() {
         return true;
     }
     xImage gray;
-    gray.Create(m_width, m_height, 8);
+    gray.CreateForOverwrite(m_width, m_height, 8);
     if (gray.IsEmpty()) {
         return false;
     }
+    gray.ZeroPadding();
     gray.SetResolution(m_xDpi, m_yDpi);
     if (m_bpp == 24) {
         for (unsigned r = 0; r < m_height; ++r) {

@@ -86,6 +86,9 @@ public:
     // As Create, but the bytes are left as they come: for a caller that writes every byte,
     // row padding included.
     bool CreateForOverwrite(unsigned width, unsigned height, unsigned bitsPerPixel);
+    // Zeroes the bytes of each row past its last whole pixel byte (8 and 24 bits), for an
+    // image created for overwriting whose writer leaves them.
+    void ZeroPadding();
     unsigned GetWidth() const { return m_width; }
     unsigned GetHeight() const { return m_height; }
     unsigned short GetBpp() const { return m_bpp; }

@@ -337,14 +337,6 @@ void WithOptions(bool masked, black_tolerance_t tol, Row row) {
     }
 }
 
-// The padding bytes of the rows of an 8-bit image created for overwriting.
-void ZeroPadding(xImage& img) {
-    const unsigned width = img.GetWidth();
-    for (unsigned y = 0; y < img.GetHeight(); ++y) {
-        memset(img.GetScanLine(static_cast<int>(y)) + width, 0, img.GetPitch() - width);
-    }
-}
-
 }  // namespace
 
 // Black pixels (by `tolerance`) of this 8- or 24-bit page where the (same-size 8-bit) mask
@@ -359,7 +351,7 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t toleran
     if (!black->CreateForOverwrite(m_width, m_height, 8)) {
         return false;
     }
-    ZeroPadding(*black);
+    black->ZeroPadding();
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
         for (unsigned y = 0; y < m_height; ++y) {
@@ -389,7 +381,7 @@ bool xImage::ExtractPlanes(xImage* mask, xImage* black, xImage* yellow, xImage* 
         if (!plane->CreateForOverwrite(m_width, m_height, 8)) {
             return false;
         }
-        ZeroPadding(*plane);
+        plane->ZeroPadding();
     }
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
@@ -429,7 +421,7 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
         if (!plane->CreateForOverwrite(m_width, m_height, 8)) {
             return false;
         }
-        ZeroPadding(*plane);
+        plane->ZeroPadding();
     }
     for (unsigned y = 0; y < m_height; ++y) {
         const int r = static_cast<int>(y);
@@ -463,7 +455,7 @@ bool xImage::ToWhiteMap() {
     if (!map.CreateForOverwrite(m_width, m_height, 8)) {
         return false;
     }
-    ZeroPadding(map);
+    map.ZeroPadding();
     for (unsigned y = 0; y < m_height; ++y) {
         const uint8_t* __restrict px = GetScanLine(static_cast<int>(y));
         uint8_t* __restrict out = map.GetScanLine(static_cast<int>(y));
