@@ -327,8 +327,15 @@ bool xImage::ToGray() {
         for (unsigned r = 0; r < m_height; ++r) {
             const unsigned char* src = GetScanLine(static_cast<int>(r));
             unsigned char* dst = gray.GetScanLine(static_cast<int>(r));
-            for (unsigned i = 0; i < whole; ++i, dst += perByte) {
-                memcpy(dst, expand[src[i]], perByte);
+            // Copies of a constant size, which compile to single moves.
+            if (perByte == 8) {
+                for (unsigned i = 0; i < whole; ++i, dst += 8) {
+                    memcpy(dst, expand[src[i]], 8);
+                }
+            } else {
+                for (unsigned i = 0; i < whole; ++i, dst += 2) {
+                    memcpy(dst, expand[src[i]], 2);
+                }
             }
             for (unsigned x = whole * perByte; x < m_width; ++x, ++dst) {
                 *dst = level[xpixel::GetIndex(src, x, m_bpp)];
