@@ -1,6 +1,7 @@
 // Ink planes, valid areas, mask fills, shifts and row packing.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -324,6 +325,22 @@ void BlackenRow(uint8_t* px, unsigned width, black_tolerance_t tol) {
     }
 }
 
+// No mask, or an 8-bit one of the page's size.
+bool FitsAsMask(const xImage* mask, const xImage& page) {
+    return !mask || (mask->GetBpp() == 8 && SameSize(*mask, page));
+}
+
+// Recreates each plane as 8 bits at the page's size, for writing whole; padding zeroed.
+bool CreatePlanes(const xImage& page, std::initializer_list<xImage*> planes) {
+    for (xImage* plane : planes) {
+        if (!plane->CreateForOverwrite(page.GetWidth(), page.GetHeight(), 8)) {
+            return false;
+        }
+        plane->ZeroPadding();
+    }
+    return true;
+}
+
 // Calls row(masked, exact) with std::bool_constant arguments for the mask and tolerance at
 // hand, so the per-pixel loops carry no tests of the options.
 template <typename Row>
@@ -345,13 +362,9 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t toleran
     if (!black || m_bpp < 8) {
         return false;
     }
-    if (mask && (mask->GetBpp() != 8 || !SameSize(*mask, *this))) {
+    if (!FitsAsMask(mask, *this) || !CreatePlanes(*this, {black})) {
         return false;
     }
-    if (!black->CreateForOverwrite(m_width, m_height, 8)) {
-        return false;
-    }
-    black->ZeroPadding();
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
         for (unsigned y = 0; y < m_height; ++y) {
@@ -374,14 +387,8 @@ bool xImage::ExtractPlanes(xImage* mask, xImage* black, xImage* yellow, xImage* 
     if (!black || !yellow || !magenta || !cyan || m_bpp != 24) {
         return false;
     }
-    if (mask && (mask->GetBpp() != 8 || !SameSize(*mask, *this))) {
+    if (!FitsAsMask(mask, *this) || !CreatePlanes(*this, {black, yellow, magenta, cyan})) {
         return false;
-    }
-    for (xImage* plane : {black, yellow, magenta, cyan}) {
-        if (!plane->CreateForOverwrite(m_width, m_height, 8)) {
-            return false;
-        }
-        plane->ZeroPadding();
     }
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
     WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
@@ -417,11 +424,8 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
     if (!yellow || !magenta || !cyan || m_bpp != 24) {
         return false;
     }
-    for (xImage* plane : {yellow, magenta, cyan}) {
-        if (!plane->CreateForOverwrite(m_width, m_height, 8)) {
-            return false;
-        }
-        plane->ZeroPadding();
+    if (!CreatePlanes(*this, {yellow, magenta, cyan})) {
+        return false;
     }
     for (unsigned y = 0; y < m_height; ++y) {
         const int r = static_cast<int>(y);
@@ -452,10 +456,9 @@ bool xImage::ToWhiteMap() {
         return false;
     }
     xImage map;
-    if (!map.CreateForOverwrite(m_width, m_height, 8)) {
+    if (!CreatePlanes(*this, {&map})) {
         return false;
     }
-    map.ZeroPadding();
     for (unsigned y = 0; y < m_height; ++y) {
         const uint8_t* __restrict px = GetScanLine(static_cast<int>(y));
         uint8_t* __restrict out = map.GetScanLine(static_cast<int>(y));
