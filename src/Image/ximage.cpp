@@ -246,7 +246,11 @@ bool xImage::CopyTo(xImage* target, bool copyPixels) const {
     if (!target) {
         return false;
     }
-    target->Create(m_width, m_height, m_bpp);
+    if (copyPixels) {
+        target->CreateForOverwrite(m_width, m_height, m_bpp);
+    } else {
+        target->Create(m_width, m_height, m_bpp);
+    }
     if (copyPixels && !target->IsEmpty()) {
         memcpy(target->m_bits.data(), m_bits.data(), m_bits.size());
     }
