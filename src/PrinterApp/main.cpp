@@ -17,6 +17,7 @@
 #include "PrinterApp/Models.h"
 #include "PrinterApp/PdfFilter.h"
 #include "PrinterApp/Settings.h"
+#include "PrinterApp/Strings.h"
 
 namespace {
 
@@ -137,8 +138,7 @@ pappl_system_t* MakeSystem(int count, cups_option_t* options, void*) {
                                  nullptr);
     SetCardFolder(state + "/cards");
     AddPdfFilter(g_system);
-    static const std::string labels = SettingLabels();
-    papplSystemAddStringsData(g_system, "/en.strings", "en", labels.c_str());
+    AddStrings(g_system);
     // PAPPL 1.3's pages need a footer: without one they read a null string.
     papplSystemSetFooterHTML(g_system, "zavcp card printers");
     g_stateFile = state + "/" + kName + ".state";
