@@ -13,13 +13,13 @@
 
 namespace {
 
-const char* const kOwn[] = {"default", "delete", "devices", "drivers"};
+const char* const kOwn[] = {"default", "delete", "devices", "drivers", "shutdown"};
 // PAPPL's options that take the next argument as their value; -a takes none.
 constexpr const char* kValued = "dhjmnotuv";
 
 // The options each of ours takes.
 const char* Accepted(const std::string& name) {
-    return name == "delete" || name == "default" ? "du" : "";
+    return name == "delete" || name == "default" ? "du" : name == "shutdown" ? "u" : "";
 }
 
 // The control socket of the server, where PAPPL's clients look for it.
@@ -29,6 +29,11 @@ std::string SocketPath(const char* base, uid_t uid) {
     if (const char* common = getenv("SNAP_COMMON"))
         return std::string(common) + "/" + base + ".sock";
     return std::string("/run/") + base + ".sock";
+}
+
+http_t* ConnectSocket(const char* base, uid_t uid) {
+    return httpConnect2(SocketPath(base, uid).c_str(), 0, nullptr, AF_UNSPEC,
+                        HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
 }
 
 struct Server {
@@ -42,8 +47,7 @@ struct Server {
 bool Connect(const char* base, const std::string& uri, Server& server, std::string& fault) {
     if (uri.empty()) {
         for (uid_t uid : {getuid(), static_cast<uid_t>(0)}) {
-            server.http = httpConnect2(SocketPath(base, uid).c_str(), 0, nullptr, AF_UNSPEC,
-                                       HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+            server.http = ConnectSocket(base, uid);
             if (server.http != nullptr || uid == 0)
                 break;
         }
@@ -194,6 +198,27 @@ int PrinterCommand(const char* base, const Subcommand& command) {
     return 0;
 }
 
+// PAPPL 1.3's server looks at a shutdown only when a connection wakes it, else up to 30 s
+// later: each try wakes it, until it no longer answers (it first ends its jobs, for up to a
+// minute).
+int Shutdown(const char* base, const Subcommand& command) {
+    std::string fault;
+    {
+        Server server;
+        if (!Connect(base, command.uri, server, fault))
+            return Failed(base, fault);
+        if (Send(server, Request(IPP_OP_SHUTDOWN_ALL_PRINTERS, server), fault) == nullptr)
+            return Failed(base, "Unable to shutdown server: " + fault);
+    }
+    for (int tries = 0; tries < 900; ++tries) {
+        Server server;
+        if (!Connect(base, command.uri, server, fault))
+            return 0;
+        usleep(100000);
+    }
+    return Failed(base, "The server is still running.");
+}
+
 // Whether avahi-daemon answers, as PAPPL's DNS-SD browser needs.
 bool AvahiRunning() {
     std::unique_ptr<AvahiSimplePoll, decltype(&avahi_simple_poll_free)> poll(
@@ -237,7 +262,7 @@ int Devices(const char* base) {
 
 }  // namespace
 
-std::optional<Subcommand> OwnSubcommand(int argc, char* argv[]) {
+Subcommand ReadCommandLine(int argc, char* argv[]) {
     Subcommand command;
     std::string letters;
     bool files = false;
@@ -248,7 +273,7 @@ std::optional<Subcommand> OwnSubcommand(int argc, char* argv[]) {
             break;
         }
         if (arg.compare(0, 2, "--") == 0)
-            return std::nullopt;
+            return {};
         if (arg.size() < 2 || arg[0] != '-') {
             if (command.name.empty())
                 command.name = arg;
@@ -261,15 +286,16 @@ std::optional<Subcommand> OwnSubcommand(int argc, char* argv[]) {
             if (letter == 'a')
                 continue;
             if (strchr(kValued, letter) == nullptr || ++i >= argc)
-                return std::nullopt;
+                return {};
             if (letter == 'd')
                 command.printer = argv[i];
             else if (letter == 'u')
                 command.uri = argv[i];
         }
     }
-    if (std::find(std::begin(kOwn), std::end(kOwn), command.name) == std::end(kOwn))
-        return std::nullopt;
+    command.ours = std::find(std::begin(kOwn), std::end(kOwn), command.name) != std::end(kOwn);
+    if (!command.ours)
+        return command;
     for (char letter : letters) {
         if (strchr(Accepted(command.name), letter) == nullptr) {
             command.fault = "Sub-command '" + command.name + "' takes no option '-" +
@@ -282,12 +308,21 @@ std::optional<Subcommand> OwnSubcommand(int argc, char* argv[]) {
     return command;
 }
 
+bool ServerRunning(const char* base) {
+    http_t* http = ConnectSocket(base, getuid());
+    bool running = http != nullptr;
+    httpClose(http);
+    return running;
+}
+
 int RunSubcommand(const char* base, const Subcommand& command,
                   const std::vector<pappl_pr_driver_t>& drivers) {
     if (!command.fault.empty())
         return Failed(base, command.fault);
     if (command.name == "devices")
         return Devices(base);
+    if (command.name == "shutdown")
+        return Shutdown(base, command);
     if (command.name == "drivers") {
         for (const pappl_pr_driver_t& driver : drivers)
             printf("%s \"%s\" \"%s\"\n", driver.name, driver.description,

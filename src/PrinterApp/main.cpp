@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,8 +170,13 @@ int main(int argc, char* argv[]) {
     int count = Drivers(drivers);
     // PAPPL's clients know the server by the program's name, as it is called.
     const char* base = strrchr(argv[0], '/') != nullptr ? strrchr(argv[0], '/') + 1 : argv[0];
-    if (std::optional<Subcommand> own = OwnSubcommand(argc, argv))
-        return RunSubcommand(base, *own, drivers);
+    Subcommand command = ReadCommandLine(argc, argv);
+    if (command.ours)
+        return RunSubcommand(base, command, drivers);
+    if (command.name == "server" && ServerRunning(base)) {
+        fprintf(stderr, "%s: A server is already running.\n", base);
+        return 1;
+    }
     int status = papplMainloop(argc, argv, kVersion, nullptr, count, drivers.data(), nullptr,
                                CardDriver, nullptr, nullptr, MakeSystem, nullptr, nullptr);
     zvlog::Manager::Instance().SetObserver(nullptr);
