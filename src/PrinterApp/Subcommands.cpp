@@ -31,34 +31,36 @@ std::string SocketPath(const char* base, uid_t uid) {
     return std::string("/run/") + base + ".sock";
 }
 
-http_t* ConnectSocket(const char* base, uid_t uid) {
-    return httpConnect2(SocketPath(base, uid).c_str(), 0, nullptr, AF_UNSPEC,
-                        HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
-}
-
 struct Server {
+    std::string host;  // or the control socket, port 0
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
     http_t* http = nullptr;
-    std::string systemUri;
+    std::string systemUri = "ipp://localhost/ipp/system";
     std::string printer;  // named by the -u path
     ~Server() { httpClose(http); }
 };
+
+http_t* Open(const Server& server) {
+    return httpConnect2(server.host.c_str(), server.port, nullptr, AF_UNSPEC, server.encryption, 1,
+                        30000, nullptr);
+}
 
 // The running server, never one started for the command (PAPPL's clients start one).
 bool Connect(const char* base, const std::string& uri, Server& server, std::string& fault) {
     if (uri.empty()) {
         for (uid_t uid : {getuid(), static_cast<uid_t>(0)}) {
-            server.http = ConnectSocket(base, uid);
+            server.host = SocketPath(base, uid);
+            server.http = Open(server);
             if (server.http != nullptr || uid == 0)
                 break;
         }
-        server.systemUri = "ipp://localhost/ipp/system";
         fault = "The server is not running.";
         return server.http != nullptr;
     }
     char scheme[32], userpass[256], host[256], resource[1024];
-    int port = 0;
     if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, userpass,
-                        sizeof userpass, host, sizeof host, &port, resource,
+                        sizeof userpass, host, sizeof host, &server.port, resource,
                         sizeof resource) < HTTP_URI_STATUS_OK ||
         (strcmp(scheme, "ipp") != 0 && strcmp(scheme, "ipps") != 0)) {
         fault = "Bad printer URI '" + uri + "'.";
@@ -67,17 +69,17 @@ bool Connect(const char* base, const std::string& uri, Server& server, std::stri
     const std::string printers = "/ipp/print/";
     if (strncmp(resource, printers.c_str(), printers.size()) == 0)
         server.printer = resource + printers.size();
-    server.http = httpConnect2(
-        host, port, nullptr, AF_UNSPEC,
-        strcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1,
-        30000, nullptr);
+    server.host = host;
+    if (strcmp(scheme, "ipps") == 0)
+        server.encryption = HTTP_ENCRYPTION_ALWAYS;
+    server.http = Open(server);
     if (server.http == nullptr) {
-        fault = std::string("Unable to connect to the server at '") + host + ":" +
-                std::to_string(port) + "'.";
+        fault = "Unable to connect to the server at '" + server.host + ":" +
+                std::to_string(server.port) + "'.";
         return false;
     }
     char system[1024];
-    httpAssembleURI(HTTP_URI_CODING_ALL, system, sizeof system, scheme, nullptr, host, port,
+    httpAssembleURI(HTTP_URI_CODING_ALL, system, sizeof system, scheme, nullptr, host, server.port,
                     "/ipp/system");
     server.systemUri = system;
     return true;
@@ -203,17 +205,18 @@ int PrinterCommand(const char* base, const Subcommand& command) {
 // minute).
 int Shutdown(const char* base, const Subcommand& command) {
     std::string fault;
-    {
-        Server server;
-        if (!Connect(base, command.uri, server, fault))
-            return Failed(base, fault);
-        if (Send(server, Request(IPP_OP_SHUTDOWN_ALL_PRINTERS, server), fault) == nullptr)
-            return Failed(base, "Unable to shutdown server: " + fault);
-    }
+    Server server;
+    if (!Connect(base, command.uri, server, fault))
+        return Failed(base, fault);
+    if (Send(server, Request(IPP_OP_SHUTDOWN_ALL_PRINTERS, server), fault) == nullptr)
+        return Failed(base, "Unable to shutdown server: " + fault);
+    httpClose(server.http);
+    server.http = nullptr;
     for (int tries = 0; tries < 900; ++tries) {
-        Server server;
-        if (!Connect(base, command.uri, server, fault))
+        http_t* again = Open(server);
+        if (again == nullptr)
             return 0;
+        httpClose(again);
         usleep(100000);
     }
     return Failed(base, "The server is still running.");
@@ -309,10 +312,10 @@ Subcommand ReadCommandLine(int argc, char* argv[]) {
 }
 
 bool ServerRunning(const char* base) {
-    http_t* http = ConnectSocket(base, getuid());
-    bool running = http != nullptr;
-    httpClose(http);
-    return running;
+    Server server;
+    server.host = SocketPath(base, getuid());
+    server.http = Open(server);
+    return server.http != nullptr;
 }
 
 int RunSubcommand(const char* base, const Subcommand& command,
