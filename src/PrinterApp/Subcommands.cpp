@@ -201,8 +201,7 @@ int PrinterCommand(const char* base, const Subcommand& command) {
 }
 
 // PAPPL 1.3's server looks at a shutdown only when a connection wakes it, else up to 30 s
-// later: each try wakes it, until it no longer answers (it first ends its jobs, for up to a
-// minute).
+// later: each try wakes it, until it no longer answers (it first ends its jobs).
 int Shutdown(const char* base, const Subcommand& command) {
     std::string fault;
     Server server;
