@@ -27,7 +27,10 @@ case_deb_print() {
     case_lpinfo
     case_ymcko_simplex_120
     no_filter_errors
-    expect_eq "$(updated_ppd card 0.9)" zavcp/zv120.ppd "the PPD updated on upgrade"
+    # A system scheduler names the PPDs lsb/usr/zavcp/..., this one zavcp/....
+    local picked
+    picked=$(updated_ppd card 0.9 | sed 's|^lsb/usr/||' | sort -u | tr '\n' ' ')
+    expect_eq "$picked" "zavcp/zv120.ppd " "the PPD updated on upgrade"
     case_erase_mask_lies_on_the_card_350
     no_filter_errors
 }
