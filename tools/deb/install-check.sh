@@ -18,6 +18,21 @@ fail() {
     echo "FAIL (install): $*" >&2
     exit 1
 }
+SOCKET=/run/cups/cups.sock
+OLD_QUEUE=zavcp-check-old
+SYSTEM_CUPSD=""
+T=$(mktemp -d) || exit 1
+cleanup() {
+    lpadmin -h "$SOCKET" -x "$OLD_QUEUE" 2>/dev/null
+    if [ -n "$SYSTEM_CUPSD" ]; then
+        kill "$SYSTEM_CUPSD" 2>/dev/null
+        wait "$SYSTEM_CUPSD" 2>/dev/null
+    fi
+    rm -rf "$T"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+scheduler_running() { LC_ALL=C lpstat -h "$SOCKET" -r 2>/dev/null | grep -q 'is running'; }
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@" </dev/null >>"$LOG" 2>&1; }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # The files and folders below the places packages write to, but for dpkg's and apt's own
@@ -25,7 +40,8 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install o
 snapshot() {
     find /etc /usr /opt /var/lib /var/cache -xdev \( -path /var/lib/dpkg -o -path /var/lib/apt \
         -o -path /var/cache/apt -o -path /var/cache/debconf -o -path /var/cache/man \
-        -o -path /var/cache/ldconfig \) -prune -o -print | sort
+        -o -path /var/cache/ldconfig -o -path /var/cache/cups -o -path /etc/cups \) -prune \
+        -o -print | sort
 }
 
 [ "$(id -u)" = 0 ] || fail "run as root: it installs packages"
@@ -43,10 +59,30 @@ done
 [ ! -e "$CONFIG" ] || fail "$CONFIG is there before the packages are"
 before=$(snapshot)
 
+# CUPS's trigger on the ppd-updaters folder updates the queues of a driver through the
+# system scheduler (started for the check when it is not running), once per new package:
+# a queue with the PPD of an older version of the driver.
+if ! scheduler_running; then
+    /usr/sbin/cupsd -f </dev/null >"$T/cupsd.out" 2>&1 &
+    SYSTEM_CUPSD=$!
+    for _ in $(seq 100); do scheduler_running && break; sleep 0.2; done
+    scheduler_running || fail "the system scheduler does not start"
+fi
+dpkg-deb --fsys-tarfile "${debs[0]}" | tar -xO ./usr/share/ppd/zavcp/zv120.ppd |
+    sed 's/^\*NickName: "\(.*\), [0-9.]*"/*NickName: "\1, 0.9"/; $a *%old-version' >"$T/old.ppd"
+lpadmin -h "$SOCKET" -p "$OLD_QUEUE" -E -v socket://127.0.0.1:9 -P "$T/old.ppd" 2>/dev/null ||
+    fail "cannot make a queue with the older PPD"
+[ ! -f /var/cache/cups/ppd-updates ] || sed -i '/ zavcp$/d' /var/cache/cups/ppd-updates
+
 echo "Installing ${debs[*]}"
 apt install "${debs[@]}" || fail "apt-get install failed (see $LOG)"
 for p in "${PACKAGES[@]}"; do installed "$p" || fail "$p is not installed"; done
 [ -L "$UNIT_LINK" ] || fail "the application's unit is not enabled"
+queue_ppd=/etc/cups/ppd/$OLD_QUEUE.ppd
+! grep -q '^\*%old-version' "$queue_ppd" &&
+    [ "$(grep '^\*NickName' "$queue_ppd")" = "$(grep '^\*NickName' /usr/share/ppd/zavcp/zv120.ppd)" ] ||
+    fail "CUPS did not update the queue of the older PPD: $(grep '^\*NickName' "$queue_ppd")"
+lpadmin -h "$SOCKET" -x "$OLD_QUEUE" || fail "cannot delete the queue $OLD_QUEUE"
 
 # The seven models, the demo card through a private scheduler, and the application from
 # its unit's command line, all from the installed files.
