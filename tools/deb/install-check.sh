@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs the Debian packages of DEBS for real (apt-get), runs the packages' end-to-end
-# cases on the installed files, then removes and purges them: the configuration folders
-# stay on remove, with a user's change, and go on purge, and nothing of the packages is
-# left behind. Changes the machine: not a case of `make test`.
+# cases on the installed files and has CUPS update a queue of an older PPD, then removes and
+# purges them: the configuration folders stay on remove, with a user's change, and go on
+# purge, and nothing of the packages is left behind. Changes the machine: not a case of
+# `make test`.
 #
 # Usage: install-check.sh DEBS BACKEND   (BACKEND: the tests' printer backend)
 set -u -o pipefail
@@ -14,13 +15,13 @@ PACKAGES=(printer-driver-zavcp zavcp-printer-app)
 CONFIG=/etc/zavcp
 UNIT_LINK=/etc/systemd/system/multi-user.target.wants/zavcp-printer-app.service
 STATE=/var/lib/zavcp-printer-app
+SOCKET=/run/cups/cups.sock
+OLD_QUEUE=zavcp-check-old
+SYSTEM_CUPSD=""
 fail() {
     echo "FAIL (install): $*" >&2
     exit 1
 }
-SOCKET=/run/cups/cups.sock
-OLD_QUEUE=zavcp-check-old
-SYSTEM_CUPSD=""
 T=$(mktemp -d) || exit 1
 cleanup() {
     lpadmin -h "$SOCKET" -x "$OLD_QUEUE" 2>/dev/null
@@ -35,8 +36,8 @@ trap 'exit 1' INT TERM HUP
 scheduler_running() { LC_ALL=C lpstat -h "$SOCKET" -r 2>/dev/null | grep -q 'is running'; }
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@" </dev/null >>"$LOG" 2>&1; }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-# The files and folders below the places packages write to, but for dpkg's and apt's own
-# records and caches.
+# The files and folders below the places packages write to, but for dpkg's, apt's and the
+# scheduler's own records and caches.
 snapshot() {
     find /etc /usr /opt /var/lib /var/cache -xdev \( -path /var/lib/dpkg -o -path /var/lib/apt \
         -o -path /var/cache/apt -o -path /var/cache/debconf -o -path /var/cache/man \

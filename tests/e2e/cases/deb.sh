@@ -2,8 +2,9 @@
 # filter, PPDs and configuration through a private scheduler, and the application as its
 # systemd unit starts it.
 
-# The PPD the driver's ppd-updater gives, on upgrade, to queue QUEUE whose PPD came from a
-# driver of version OLD: the model lines its expressions pick whose nickname is the queue's.
+# updated_ppd QUEUE OLD: the PPD the driver's ppd-updater gives, on upgrade, to QUEUE made
+# with the PPD of driver version OLD: the model lines its expressions pick whose nickname
+# is the queue's.
 updated_ppd() {
     local DRIVER_REGEXP GENNICKNAME_REGEXP nick
     . "$STAGE/usr/share/cups/ppd-updaters/printer-driver-zavcp.ppd-updater"
