@@ -44,13 +44,16 @@ finish_app() {
 start_app() {
     PAPP_DIR=$T/papp
     mkdir -p "$PAPP_DIR/state" "$PAPP_DIR/out"
+    # PAPPL deletes a printed file under the temporary folder: a build tree there would lose
+    # its sample card to the test page.
+    cp "$E2E_PDF" "$PAPP_DIR/card.pdf"
     local try
     for try in $(seq 20); do
         PAPP_PORT=$((20000 + RANDOM % 40000))
         port_taken "$PAPP_PORT" && continue
         SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
             LSAN_OPTIONS=suppressions=$HERE/cases/papp.lsan ZAVCP_PPD_DIR=$STAGE/usr/share/ppd/zavcp ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
-            ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$E2E_PDF \
+            ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$PAPP_DIR/card.pdf \
             "$E2E_PAPP" server -o server-port="$PAPP_PORT" -o log-level=debug \
             -o log-file="$PAPP_DIR/app.log" </dev/null >>"$PAPP_DIR/server.out" 2>&1 &
         PAPP_PID=$!
