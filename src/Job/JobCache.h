@@ -1,0 +1,97 @@
+// What the sides of one job read from the configuration folder, decoded once: the colour
+// transform and each mask in the form a use brings it to. Entries are keyed by the file's
+// identity (device, inode, size, modification time), looked up again on every use, so a file
+// replaced during the job is read afresh; a file that fails is tried again by its next use.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Image/xcms.h"
+#include "Image/ximage.h"
+#include "Model/Model.h"
+
+class JobCache {
+public:
+    // What a mask is brought to: two uses with equal fields share the formatted mask, so every
+    // parameter the formatting depends on is here.
+    enum class MaskForm { kPanel, kErase, kEraseArea };
+    struct MaskUse {
+        MaskForm form;
+        unsigned width;
+        unsigned height;
+        bool halfTurn = false;
+        RowOrder rows = RowOrder::BottomFirst;
+        int xOffset = 0;
+        int yOffset = 0;
+        int margin = 0;
+        bool operator<(const MaskUse& other) const;
+    };
+    // Brings a copy of the decoded file to its use's form; false when it cannot.
+    using Format = std::function<bool(xImage&)>;
+
+    struct MaskLookup {
+        // The job's formatted mask, valid until the next lookup of the same path; it is read,
+        // never changed. Null when the file did not load or `format` failed on it.
+        xImage* mask = nullptr;
+        bool loaded = false;
+    };
+
+    JobCache() = default;
+    ~JobCache();
+    JobCache(const JobCache&) = delete;
+    JobCache& operator=(const JobCache&) = delete;
+
+    // The BMP mask at `path` formatted for `use`. A file that does not load is logged by
+    // the load as before, with why in `problem` when given.
+    MaskLookup Mask(const std::string& path, const MaskUse& use, const Format& format,
+                    std::string* problem = nullptr);
+
+    struct Colour {
+        // False when no transform could be made (logged each time it is tried).
+        bool usable = false;
+        // Null for profiles that are colorimetrically identical: nothing to do.
+        cmsHTRANSFORM transform = nullptr;
+    };
+    // The transform between the profiles at `in` and `out`.
+    Colour Transform(const std::string& in, const std::string& out);
+
+    // A whole copy of a mask: pixels and palette. False when it cannot be made.
+    static bool Copy(const xImage& from, xImage& to);
+
+    // Files decoded and transforms built so far.
+    unsigned MaskReads() const { return m_maskReads; }
+    unsigned TransformsBuilt() const { return m_transformsBuilt; }
+
+private:
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        struct timespec mtime {};
+        bool known = false;
+        bool operator==(const Identity& other) const;
+    };
+    static Identity IdentityOf(const std::string& path);
+
+    struct MaskFile {
+        Identity identity;
+        xImage decoded;
+        std::map<MaskUse, std::unique_ptr<xImage>> formatted;
+    };
+    struct ColourEntry {
+        Identity in;
+        Identity out;
+        xcms::FileTransform built;
+    };
+
+    std::map<std::string, MaskFile> m_masks;
+    std::map<std::pair<std::string, std::string>, ColourEntry> m_colour;
+    unsigned m_maskReads = 0;
+    unsigned m_transformsBuilt = 0;
+};
