@@ -65,14 +65,17 @@ JobCache::MaskLookup JobCache::Mask(const std::string& path, const MaskUse& use,
             file.identity = before;
     }
     MaskFile& file = found->second;
-    auto formatted = file.formatted.find(use);
-    if (formatted == file.formatted.end()) {
-        auto mask = std::make_unique<xImage>();
+    Formatted& formatted = file.formatted[use];
+    if (formatted.mask == nullptr) {
+        auto mask = std::make_shared<xImage>();
         if (!Copy(file.decoded, *mask) || !format(*mask))
             return {nullptr, true};
-        formatted = file.formatted.emplace(use, std::move(mask)).first;
+        // Kept once a use comes back: a second card will be followed by more.
+        if (++formatted.uses > 1)
+            formatted.mask = mask;
+        return {mask, true};
     }
-    return {formatted->second.get(), true};
+    return {formatted.mask, true};
 }
 
 JobCache::Colour JobCache::Transform(const std::string& in, const std::string& out) {

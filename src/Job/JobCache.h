@@ -36,9 +36,9 @@ public:
     using Format = std::function<bool(xImage&)>;
 
     struct MaskLookup {
-        // The job's formatted mask, valid until the next lookup of the same path; it is read,
-        // never changed. Null when the file did not load or `format` failed on it.
-        xImage* mask = nullptr;
+        // The formatted mask, shared with the job's later uses: read it, never change it.
+        // Null when the file did not load or `format` failed on it.
+        std::shared_ptr<xImage> mask;
         bool loaded = false;
     };
 
@@ -47,8 +47,10 @@ public:
     JobCache(const JobCache&) = delete;
     JobCache& operator=(const JobCache&) = delete;
 
-    // The BMP mask at `path` formatted for `use`. A file that does not load is logged by
-    // the load as before, with why in `problem` when given.
+    // The BMP mask at `path` formatted for `use`. The decoded file is kept for the job; a
+    // formatted mask is kept from its use's second time on, so a job of one card holds no
+    // page-sized mask beyond its use. A file that does not load is logged by the load as
+    // before, with why in `problem` when given.
     MaskLookup Mask(const std::string& path, const MaskUse& use, const Format& format,
                     std::string* problem = nullptr);
 
@@ -79,10 +81,14 @@ private:
     };
     static Identity IdentityOf(const std::string& path);
 
+    struct Formatted {
+        unsigned uses = 0;
+        std::shared_ptr<xImage> mask;
+    };
     struct MaskFile {
         Identity identity;
         xImage decoded;
-        std::map<MaskUse, std::unique_ptr<xImage>> formatted;
+        std::map<MaskUse, Formatted> formatted;
     };
     struct ColourEntry {
         Identity in;

@@ -214,7 +214,7 @@ bool PanelRibbon::Sent(SpecialPanel const& panel) const {
     return !panel.overlayArea || TakesOverlayArea();
 }
 
-xImage* PanelRibbon::LoadPanelMask(SpecialPanel const& panel) {
+std::shared_ptr<xImage> PanelRibbon::LoadPanelMask(SpecialPanel const& panel) {
     return GetFormatMask(MaskPath(panel), panel.width, panel.height);
 }
 
@@ -226,12 +226,12 @@ bool PanelRibbon::BuildShaped(PanelUse const& use, xImage& bitmap) {
         SetFailureReason(std::string("the ") + panel.name + " panel could not be made");
         return false;
     }
-    xImage* mask = LoadPanelMask(panel);
+    const std::shared_ptr<xImage> mask = LoadPanelMask(panel);
     if (mask == nullptr) {
         LogIfAny(use.missingLog);
         return true;
     }
-    if (!bitmap.CombiMask(mask, MASK_VALID_BLACK, 0, 0)) {
+    if (!bitmap.CombiMask(mask.get(), MASK_VALID_BLACK, 0, 0)) {
         SetFailureReason("the mask " + MaskPath(panel) + " cannot be applied to the " + panel.name +
                          " panel");
         return false;
@@ -244,27 +244,27 @@ bool PanelRibbon::BuildInterval(PanelUse const& use, size_t index) {
     const SpecialPanel& panel = *use.panel;
     const std::string path = MaskPath(panel);
     std::string problem;
-    xImage* mask = GetFormatMask(path, &problem);
+    const std::shared_ptr<xImage> mask = GetFormatMask(path, &problem);
     if (mask == nullptr) {
         SetFailureReason("the interval mask " + path + " " + problem);
         LogIfAny(use.missingLog);
         return false;
     }
     LogIfAny(use.loadedLog);
-    if (!m_pxImage->CombiMask(mask, MASK_VALID_WHITE, 0, 255)) {
+    if (!m_pxImage->CombiMask(mask.get(), MASK_VALID_WHITE, 0, 255)) {
         SetFailureReason("the interval mask " + path + " cannot be applied to the page");
         return false;
     }
     // Formatted again at the panel's size, as the page may be smaller than the panel.
-    xImage* panelMask = LoadPanelMask(panel);
+    const std::shared_ptr<xImage> panelMask = LoadPanelMask(panel);
     if (panelMask == nullptr) {
         return false;
     }
     bool shaped = FillPanel(panel, m_panels[index]) &&
-                  m_panels[index].CombiMask(panelMask, MASK_VALID_BLACK, 0, 0);
+                  m_panels[index].CombiMask(panelMask.get(), MASK_VALID_BLACK, 0, 0);
     for (size_t i = 0; shaped && i < index; ++i) {
         shaped = !Sent(*m_row.panels[i].panel) ||
-                 m_panels[i].CombiMask(panelMask, MASK_VALID_WHITE, 0, 0);
+                 m_panels[i].CombiMask(panelMask.get(), MASK_VALID_WHITE, 0, 0);
     }
     if (!shaped)
         SetFailureReason("the interval mask " + path + " cannot be applied to the panels");

@@ -39,7 +39,7 @@ private:
     bool Sent(SpecialPanel const& panel) const;
     // The job's copy of the side's mask of `panel`, formatted to the panel's own size (pages
     // of other sizes, such as 300 dpi ones, still shape it); null when it did not load.
-    xImage* LoadPanelMask(SpecialPanel const& panel);
+    std::shared_ptr<xImage> LoadPanelMask(SpecialPanel const& panel);
     // `bitmap` at the panel's size and level, kept only under the mask's black area; full
     // when the mask does not load; false, with the reason, when it cannot be made.
     bool BuildShaped(PanelUse const& use, xImage& bitmap);

@@ -159,7 +159,7 @@ bool RbnType::ExtractK(const char* maskPath) {
         LOGD("Load kValid bitmap failed");
         return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
     }
-    return mask.mask != nullptr && m_pxImage->ExtractBlack(mask.mask, &m_imgK, tolerance);
+    return mask.mask != nullptr && m_pxImage->ExtractBlack(mask.mask.get(), &m_imgK, tolerance);
 }
 
 bool RbnType::ExtractYMC() {
@@ -202,12 +202,12 @@ bool RbnType::KToOutputSize() {
     return m_imgK.Resample(width, height, IM_BOX);
 }
 
-xImage* RbnType::GetFormatMask(const std::string& path, std::string* problem) {
+std::shared_ptr<xImage> RbnType::GetFormatMask(const std::string& path, std::string* problem) {
     return GetFormatMask(path, m_pxImage->GetWidth(), m_pxImage->GetHeight(), problem);
 }
 
-xImage* RbnType::GetFormatMask(const std::string& path, unsigned width, unsigned height,
-                               std::string* problem) {
+std::shared_ptr<xImage> RbnType::GetFormatMask(const std::string& path, unsigned width,
+                                               unsigned height, std::string* problem) {
     const JobCache::MaskLookup mask = PanelMask(path, width, height, false, problem);
     if (mask.loaded && mask.mask == nullptr && problem != nullptr)
         *problem = "cannot be brought to the panel's size";

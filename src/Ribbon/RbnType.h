@@ -58,10 +58,10 @@ public:
     // The job's copy of a special-panel mask, brought to the page's size, grey and row order;
     // read it, never change it. Null when it did not load or cannot be brought to the size,
     // why in `problem` when given.
-    xImage* GetFormatMask(const std::string& path, std::string* problem = nullptr);
+    std::shared_ptr<xImage> GetFormatMask(const std::string& path, std::string* problem = nullptr);
     // As above, at `width` x `height` (a panel's own size) in place of the page's.
-    xImage* GetFormatMask(const std::string& path, unsigned width, unsigned height,
-                          std::string* problem = nullptr);
+    std::shared_ptr<xImage> GetFormatMask(const std::string& path, unsigned width, unsigned height,
+                                          std::string* problem = nullptr);
     // Colour-manages the page when the job asks. A transform that cannot be built leaves the
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
