@@ -39,8 +39,8 @@ bool JobCache::Copy(const xImage& from, xImage& to) {
 }
 
 JobCache::~JobCache() {
-    LOGD("Job cache: %u mask files read, %u colour transforms built", m_maskReads,
-         m_transformsBuilt);
+    LOGD("Job cache: %u mask files read, %u colour profile pairs read", m_maskReads,
+         m_profilePairsRead);
 }
 
 JobCache::MaskLookup JobCache::Mask(const std::string& path, const MaskUse& use,
@@ -92,7 +92,7 @@ JobCache::Colour JobCache::Transform(const std::string& in, const std::string& o
         ColourEntry entry;
         if (!xcms::LoadTransform(in.c_str(), out.c_str(), entry.built))
             return {};
-        ++m_transformsBuilt;
+        ++m_profilePairsRead;
         LOGD("Colour profiles %s and %s %s", in.c_str(), out.c_str(),
              entry.built.identical ? "are identical: no transform" : "give the job's transform");
         if (IdentityOf(in) == inBefore && IdentityOf(out) == outBefore) {

@@ -66,9 +66,9 @@ public:
     // A whole copy of a mask: pixels and palette. False when it cannot be made.
     static bool Copy(const xImage& from, xImage& to);
 
-    // Files decoded and transforms built so far.
+    // Mask files read and profile pairs read so far.
     unsigned MaskReads() const { return m_maskReads; }
-    unsigned TransformsBuilt() const { return m_transformsBuilt; }
+    unsigned ProfilePairsRead() const { return m_profilePairsRead; }
 
 private:
     struct Identity {
@@ -99,5 +99,5 @@ private:
     std::map<std::string, MaskFile> m_masks;
     std::map<std::pair<std::string, std::string>, ColourEntry> m_colour;
     unsigned m_maskReads = 0;
-    unsigned m_transformsBuilt = 0;
+    unsigned m_profilePairsRead = 0;
 };

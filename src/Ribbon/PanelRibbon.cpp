@@ -211,7 +211,18 @@ std::string PanelRibbon::MaskPath(SpecialPanel const& panel) const {
 }
 
 bool PanelRibbon::Sent(SpecialPanel const& panel) const {
-    return !panel.overlayArea || TakesOverlayArea();
+    if (panel.overlayArea && !TakesOverlayArea())
+        return false;
+    // A split two-sided card sends its back's part; its front goes out whole or as its part,
+    // whole when no back follows.
+    const bool split = Job().IsDuplex() && Job().IsNeedSplit();
+    const bool front = m_context.Side() == 0;
+    const char* whole = Job().IsMonoPrint() ? m_row.orders.mono : m_row.orders.normal;
+    const char* part = !split ? nullptr : front ? m_row.orders.splitFront : m_row.orders.splitBack;
+    const auto sends = [&](const char* order) {
+        return order != nullptr && std::strchr(order, panel.letter) != nullptr;
+    };
+    return ((!split || front) && sends(whole)) || sends(part);
 }
 
 std::shared_ptr<xImage> PanelRibbon::LoadPanelMask(SpecialPanel const& panel) {

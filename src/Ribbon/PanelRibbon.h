@@ -34,8 +34,9 @@ private:
     bool PrintSpecial(char letter);
     // The side's mask file of `panel`.
     std::string MaskPath(SpecialPanel const& panel) const;
-    // False for a panel the model never takes (the overlay where no overlay area is taken):
-    // it is neither built nor sent.
+    // False for a panel this side never sends: the overlay on a model without an overlay
+    // area, or a panel in none of the send orders the side can go out with. It is neither
+    // built nor sent.
     bool Sent(SpecialPanel const& panel) const;
     // The job's copy of the side's mask of `panel`, formatted to the panel's own size (pages
     // of other sizes, such as 300 dpi ones, still shape it); null when it did not load.

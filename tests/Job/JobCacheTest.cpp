@@ -300,7 +300,7 @@ TEST_F(JobCacheTest, FailuresAreTriedAgainByEveryUse) {
         EXPECT_FALSE(cache.Transform(missing, missing).usable);
         EXPECT_TRUE(log.Has("OpenProfileFromFile " + missing + " failed: it is missing"));
     }
-    EXPECT_EQ(cache.TransformsBuilt(), 0u);
+    EXPECT_EQ(cache.ProfilePairsRead(), 0u);
 }
 
 }  // namespace
