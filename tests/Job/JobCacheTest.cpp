@@ -242,17 +242,45 @@ TEST_F(JobCacheTest, ColourTransformIsBuiltOncePerJobAndSkippedForIdenticalProfi
     }
 }
 
-// Model 240 never sends an overlay panel, so its mask is not read either.
-TEST_F(JobCacheTest, OverlayMaskOfAModelWithoutOverlayIsNotRead) {
-    const std::string folder = Folder(240);
-    WriteProfiles(folder, false);
-    WriteMask(folder + "kValid.bmp", 1324, 2112, true);
-    WriteMask(folder + "oValid.bmp", 656, 1016, true);
-    LogCapture log;
-    const std::vector<Bytes> cards = RunJob(240, {{"Rbn", RBN_YMCKO}, {"CMS", 0}}, 1);
-    ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(Count(log, "Mask " + folder + "kValid.bmp read"), 1u);
-    EXPECT_EQ(Count(log, "oValid.bmp"), 0u);
+// A panel a side never sends is not built: its mask is not even read.
+TEST_F(JobCacheTest, MasksOfPanelsNeverSentAreNotRead) {
+    const struct {
+        const char* what;
+        int model;
+        Codes codes;
+        int pages;
+        const char* read;
+        const char* unread;
+    } cases[] = {
+        {"240 takes no overlay", 240, {{"Rbn", RBN_YMCKO}}, 1, "kValid.bmp", "oValid.bmp"},
+        {"black-only cards send no silver",
+         120,
+         {{"Rbn", RBN_YMCSK}, {"DualSidePrinting", 1}, {"MonoPrint", 1}},
+         2,
+         "kValidR.bmp",
+         "sValid"},
+        {"the back of a split card sends no fluorescent panel",
+         120,
+         {{"Rbn", RBN_YMCFK}, {"DualSidePrinting", 1}, {"SplitRibbon", 1}},
+         2,
+         "fValid.bmp",
+         "fValidR.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Folder(c.model);
+        const unsigned width = c.model == 240 ? 1324 : 656, height = c.model == 240 ? 2112 : 1016;
+        WriteProfiles(folder, false);
+        for (const char* mask : {"kValid.bmp", "kValidR.bmp", "oValid.bmp", "sValid.bmp",
+                                 "sValidR.bmp", "fValid.bmp", "fValidR.bmp"})
+            WriteMask(folder + mask, width, height, true);
+        LogCapture log;
+        Codes codes = c.codes;
+        codes.push_back({"CMS", 0});
+        EXPECT_EQ(RunJob(c.model, codes, c.pages).size(), static_cast<size_t>(c.pages));
+        EXPECT_EQ(Count(log, "Mask " + folder + c.read + " read"), 1u);
+        EXPECT_EQ(Count(log, c.unread), 0u);
+    }
 }
 
 // What fails is not kept: every use tries the file again, with the load's own log line.
