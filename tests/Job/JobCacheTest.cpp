@@ -17,24 +17,12 @@
 #include "Job/JobCache.h"
 #include "support/BmpWriter.h"
 #include "support/LogCapture.h"
+#include "support/MemoryTransport.h"
 #include "support/RasterWriter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class MemoryTransport : public Transport {
-public:
-    size_t Write(const unsigned char* data, size_t len) override {
-        bytes.insert(bytes.end(), data, data + len);
-        return len;
-    }
-    bool Flush() override { return true; }
-    int WaitReadable(long long) override { return 0; }
-    ssize_t Read(unsigned char*, size_t, long long) override { return -1; }
-
-    std::vector<unsigned char> bytes;
-};
 
 using Bytes = std::vector<unsigned char>;
 using Codes = std::vector<std::pair<std::string, int>>;
