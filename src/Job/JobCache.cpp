@@ -5,9 +5,9 @@
 #include "Log/Logger.h"
 
 bool JobCache::MaskUse::operator<(const MaskUse& other) const {
-    return std::tie(form, width, height, halfTurn, rows, xOffset, yOffset, margin) <
+    return std::tie(form, width, height, halfTurn, rows, xOffset, yOffset) <
            std::tie(other.form, other.width, other.height, other.halfTurn, other.rows,
-                    other.xOffset, other.yOffset, other.margin);
+                    other.xOffset, other.yOffset);
 }
 
 bool JobCache::Identity::operator==(const Identity& other) const {
@@ -78,7 +78,7 @@ JobCache::MaskLookup JobCache::Mask(const std::string& path, const MaskUse& use,
     return {formatted.mask, true};
 }
 
-JobCache::Colour JobCache::Transform(const std::string& in, const std::string& out) {
+cmsHTRANSFORM JobCache::Transform(const std::string& in, const std::string& out) {
     const Identity inBefore = IdentityOf(in);
     const Identity outBefore = IdentityOf(out);
     const auto key = std::make_pair(in, out);
@@ -91,7 +91,7 @@ JobCache::Colour JobCache::Transform(const std::string& in, const std::string& o
     if (found == m_colour.end()) {
         ColourEntry entry;
         if (!xcms::LoadTransform(in.c_str(), out.c_str(), entry.built))
-            return {};
+            return nullptr;
         ++m_profilePairsRead;
         LOGD("Colour profiles %s and %s %s", in.c_str(), out.c_str(),
              entry.built.identical ? "are identical: no transform" : "give the job's transform");
@@ -101,5 +101,5 @@ JobCache::Colour JobCache::Transform(const std::string& in, const std::string& o
         }
         found = m_colour.emplace(key, std::move(entry)).first;
     }
-    return {true, found->second.built.transform.get()};
+    return found->second.built.transform.get();
 }

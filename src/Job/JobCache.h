@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Image/xcms.h"
 #include "Image/ximage.h"
@@ -29,7 +28,6 @@ public:
         RowOrder rows = RowOrder::BottomFirst;
         int xOffset = 0;
         int yOffset = 0;
-        int margin = 0;
         bool operator<(const MaskUse& other) const;
     };
     // Brings a copy of the decoded file to its use's form; false when it cannot.
@@ -54,14 +52,10 @@ public:
     MaskLookup Mask(const std::string& path, const MaskUse& use, const Format& format,
                     std::string* problem = nullptr);
 
-    struct Colour {
-        // False when no transform could be made (logged each time it is tried).
-        bool usable = false;
-        // Null for profiles that are colorimetrically identical: nothing to do.
-        cmsHTRANSFORM transform = nullptr;
-    };
-    // The transform between the profiles at `in` and `out`.
-    Colour Transform(const std::string& in, const std::string& out);
+    // The transform between the profiles at `in` and `out`; null when they are
+    // colorimetrically identical (nothing to do) or when none can be made (logged each time
+    // it is tried).
+    cmsHTRANSFORM Transform(const std::string& in, const std::string& out);
 
     // A whole copy of a mask: pixels and palette. False when it cannot be made.
     static bool Copy(const xImage& from, xImage& to);

@@ -227,9 +227,9 @@ bool RbnType::ColorTransform() {
     LOGD("Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
     // A transform that cannot be made is logged where it fails, and identical profiles need
     // none: either way the page prints as it is.
-    const JobCache::Colour colour = m_context.Cache().Transform(pathIn, pathOut);
-    if (colour.transform != nullptr)
-        (void)m_pxImage->ColorTransform(colour.transform);
+    cmsHTRANSFORM transform = m_context.Cache().Transform(pathIn, pathOut);
+    if (transform != nullptr)
+        (void)m_pxImage->ColorTransform(transform);
     return true;
 }
 

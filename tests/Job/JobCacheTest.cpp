@@ -313,7 +313,7 @@ TEST_F(JobCacheTest, FailuresAreTriedAgainByEveryUse) {
     const std::string missing = m_root + "none.icc";
     for (int attempt = 0; attempt < 2; ++attempt) {
         LogCapture log;
-        EXPECT_FALSE(cache.Transform(missing, missing).usable);
+        EXPECT_EQ(cache.Transform(missing, missing), nullptr);
         EXPECT_TRUE(log.Has("OpenProfileFromFile " + missing + " failed: it is missing"));
     }
     EXPECT_EQ(cache.ProfilePairsRead(), 0u);
