@@ -218,19 +218,21 @@ bool RbnType::ColorTransform() {
     if (m_pxImage == nullptr) {
         return false;
     }
+    cmsHTRANSFORM transform = JobTransform();
+    if (transform != nullptr)
+        (void)m_pxImage->ColorTransform(transform);
+    return true;
+}
+
+cmsHTRANSFORM RbnType::JobTransform() const {
     if (!Job().UsedCMS()) {
-        return true;
+        return nullptr;
     }
     const std::string folder = Job().ConfigFolder();
     const std::string pathIn = folder + "sRGB.icc";
     const std::string pathOut = folder + "cms.icc";
     LOGD("Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
-    // A transform that cannot be made is logged where it fails, and identical profiles need
-    // none: either way the page prints as it is.
-    cmsHTRANSFORM transform = m_context.Cache().Transform(pathIn, pathOut);
-    if (transform != nullptr)
-        (void)m_pxImage->ColorTransform(transform);
-    return true;
+    return m_context.Cache().Transform(pathIn, pathOut);
 }
 
 void RbnType::SetCmdHandler(CmdHandler* handler) {

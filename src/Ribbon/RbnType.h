@@ -65,6 +65,9 @@ public:
     // Colour-manages the page when the job asks. A transform that cannot be built leaves the
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
+    // The job's colour transform; null when the job asks for none, its profiles are
+    // identical or none can be made (logged): the page then prints as it is.
+    cmsHTRANSFORM JobTransform() const;
     void SetCmdHandler(CmdHandler* handler);
     const PageContext& Context() const { return m_context; }
     // Why this side cannot be printed, found while it was built; empty when it can. The
