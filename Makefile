@@ -14,8 +14,11 @@ FUZZ_DIR := build/fuzz
 # Seconds of fuzzing per `make fuzz`; the fuzzer needs clang and its runtime.
 FUZZ_TIME ?= 300
 FUZZ_PACKAGES := clang libclang-rt-dev zlib1g-dev
+# What `make deb` builds and checks the packages with.
+DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian
+DEB_DIR := build/deb
 
-.PHONY: all deps test golden-update bench fuzz fuzz-decoder clean
+.PHONY: all deps test golden-update bench fuzz fuzz-decoder clean deb deb-install-check
 
 all: deps
 	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -37,7 +40,8 @@ deps:
 	    apt-get install -y -q --no-install-recommends $$missing </dev/null; \
 	fi
 
-test: deps
+# The end-to-end cases also check the packages, so they are built first.
+test: deps deb
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DZAVCP_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
@@ -115,6 +119,24 @@ demo: deps
 # The filter into CUPS's filter folder, the PPDs, the configuration folders; DESTDIR works.
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(REL_DIR)
+
+# Debian packages of the tracked files into build/deb/ (dpkg-buildpackage writes its
+# artefacts beside the tree it builds), checked with lintian. No tests run inside: the
+# end-to-end cases of `make test` check the packages.
+deb:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(DEB_PACKAGES)"
+	rm -rf $(DEB_DIR) && mkdir -p $(DEB_DIR)/src
+	git ls-files -z | tar --null -T - -cf - | tar -xf - -C $(DEB_DIR)/src
+	cd $(DEB_DIR)/src && DEB_BUILD_OPTIONS="nocheck noddebs parallel=$(JOBS)" \
+	    dpkg-buildpackage -b -us -uc
+	lintian --fail-on error --info $(DEB_DIR)/*.changes
+
+# Installs the packages with apt-get, prints and serves from the installed files, then
+# purges them and checks nothing is left. It changes the machine, so `make test` does not.
+deb-install-check: deb
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(REL_DIR) -j $(JOBS) --target zavcp-test-backend
+	bash tools/deb/install-check.sh $(DEB_DIR) $(REL_DIR)/tests/e2e/zavcp-test-backend
 
 clean:
 	rm -rf build

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FreshCopy.h"
+#include "Image/xcms.h"
 #include "Image/ximage.h"
 #include "support/BmpWriter.h"
 #include "support/FilterRun.h"
@@ -89,18 +90,21 @@ BENCHMARK_TEMPLATE(Repeated, Invert) PAGE_SIZES;
 BENCHMARK_TEMPLATE(Fresh, ToGray) PAGE_SIZES;
 BENCHMARK_TEMPLATE(Fresh, CenFormat) PAGE_SIZES;
 
-// sRGB to sRGB through profile files, as the ribbon handlers call it.
+// sRGB to linear-curve sRGB: the per-pixel transform alone, built once as a job builds it.
 void ColorTransform(benchmark::State& state) {
-    const std::string path = "/tmp/zavcp_bench_srgb_" + std::to_string(getpid()) + ".icc";
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsSaveProfileToFile(srgb, path.c_str());
-    cmsCloseProfile(srgb);
+    cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    xcms::Profile in(cmsCreate_sRGBProfile());
+    xcms::Profile out(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(linear);
+    xcms::Transform transform = xcms::CreateBgrTransform(in.get(), out.get());
     xImage img;
     Page(img, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(img.ColorTransform(path.c_str(), path.c_str()));
+        benchmark::DoNotOptimize(img.ColorTransform(transform.get()));
     }
-    unlink(path.c_str());
 }
 BENCHMARK(ColorTransform) PAGE_SIZES;
 

@@ -159,6 +159,22 @@ int main(int argc, char** argv) {
     setenv("ZAVCP_PAGE_PAUSE_MS", "0", 1);
 
     printf("Whole processes, CPU ms (user + system), median of %d runs\n", runs);
+    // What every job pays before its first page: loading libcups and its libraries, reading
+    // the PPD; the floor below leaves it out.
+    {
+        const std::string empty = dir + "/empty.ras";
+        FILE* f = fopen(empty.c_str(), "wb");
+        const bool made = f != nullptr && fputs("RaS2", f) >= 0;
+        if (f != nullptr)
+            fclose(f);
+        setenv("PPD", (ppdDir + "/zv120.ppd").c_str(), 1);
+        std::vector<double> start;
+        for (int i = 0; i < runs && made; ++i) {
+            Usage u = RunChild([&] { Exec({filter, "1", "bench", "card", "1", "", empty}); });
+            start.push_back(u.cpuMs);
+        }
+        printf("filter start-up, a job of no page: %.2f\n", Median(start));
+    }
     printf("%-34s %9s %9s %9s %7s %7s %7s\n", "case", "filter/s", "gs/page", "floor/s", "/gs",
            "/floor", "RSS MB");
     bool allOk = true;

@@ -72,7 +72,7 @@ const Family* FamilyOf(const JobInfo& info) {
 Engine::Engine(Job job, CmdHandler& link)
     : m_job(std::move(job)),
       m_jobInfo(m_job.settings),
-      m_context(m_jobInfo, 0),
+      m_context(m_jobInfo, 0, nullptr, m_cache),
       m_link(link),
       m_statusHandler(m_job.cancel) {
     m_job.copies = std::max(1, m_job.copies);
@@ -235,7 +235,7 @@ bool Engine::BeginPage(const RasterPageData& page) {
     ++m_pageCount;
     if (Cancelled())
         return false;
-    m_context = PageContext(m_jobInfo, page.number, &page.header);
+    m_context = PageContext(m_jobInfo, page.number, &page.header, m_cache);
     LogPageHeader(page.header);
     if (!CheckPageSize(page.header)) {
         StopAfterFailure();

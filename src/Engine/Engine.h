@@ -94,6 +94,8 @@ private:
 
     Job m_job;
     const JobInfo& m_jobInfo;
+    // The colour transform and masks decoded for the job; its pages' contexts share it.
+    std::shared_ptr<JobCache> m_cache = std::make_shared<JobCache>();
     // The page in the card steps; page 0 before the first.
     PageContext m_context;
     CmdHandler& m_link;

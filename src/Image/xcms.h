@@ -26,4 +26,19 @@ Profile OpenProfile(const char* path, std::string& problem);
 // 8-bit blue-green-red to 8-bit blue-green-red, perceptual intent; null when none can be built.
 Transform CreateBgrTransform(cmsHPROFILE in, cmsHPROFILE out);
 
+// True when every colour maps alike through `a` and `b`: two RGB matrix-shaper profiles of
+// one version and connection space, byte-equal in colorants, white point, adaptation and tone
+// curves, and neither with a table Little CMS would take in their place. Device class and
+// description may differ.
+bool Identical(cmsHPROFILE a, cmsHPROFILE b);
+
+// The transform between two profile files, or none for identical profiles.
+struct FileTransform {
+    bool identical = false;
+    Transform transform;
+};
+// Reads both profiles and builds the transform from `inPath` to `outPath` unless they are
+// identical. False, logged, when a profile cannot be read or no transform can be built.
+bool LoadTransform(const char* inPath, const char* outPath, FileTransform& result);
+
 }  // namespace xcms

@@ -390,36 +390,16 @@ bool xImage::ConvertRgbAndBgr() {
     return true;
 }
 
-// Every 24-bit pixel from the input profile's colour space to the output's, perceptual
-// intent, one row per call in place (row padding ends up 0). Profiles are opened
-// and released within the call.
-bool xImage::ColorTransform(const char* inProfile, const char* outProfile) {
-    if (!inProfile || !outProfile || m_bpp != 24) {
-        return false;
-    }
-    std::string problem;
-    xcms::Profile in = xcms::OpenProfile(inProfile, problem);
-    if (!in) {
-        LOGE("OpenProfileFromFile %s failed: it %s", inProfile, problem.c_str());
-        return false;
-    }
-    xcms::Profile out = xcms::OpenProfile(outProfile, problem);
-    if (!out) {
-        LOGE("OpenProfileFromFile %s failed: it %s", outProfile, problem.c_str());
-        return false;
-    }
-    xcms::Transform transform = xcms::CreateBgrTransform(in.get(), out.get());
-    in.reset();
-    out.reset();
-    if (!transform) {
-        LOGE("cmsCreateTransform failed");
+// Every 24-bit pixel through the transform, one row per call in place (row padding ends up 0).
+bool xImage::ColorTransform(void* transform) {
+    if (!transform || m_bpp != 24) {
         return false;
     }
     // In place: same pixel format in and out, so no second page buffer.
     const size_t used = static_cast<size_t>(m_width) * 3;
     for (unsigned r = 0; r < m_height; ++r) {
         unsigned char* row = GetScanLine(static_cast<int>(r));
-        cmsDoTransform(transform.get(), row, row, m_width);
+        cmsDoTransform(transform, row, row, m_width);
         memset(row + used, 0, m_pitch - used);
     }
     return true;

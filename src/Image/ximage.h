@@ -128,7 +128,8 @@ public:
     bool ToGray();
     bool Invert();
     bool ConvertRgbAndBgr();
-    bool ColorTransform(const char* inProfile, const char* outProfile);
+    // In place through a Little CMS transform (cmsHTRANSFORM) of 8-bit blue-green-red.
+    bool ColorTransform(void* transform);
     bool AdjustBrightness(int value);
     bool AdjustContrast(int value);
     bool AdjustSaturate(int value);

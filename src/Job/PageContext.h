@@ -1,25 +1,32 @@
 // One page of a job as the card steps see it: the job's settings, unchanged once decoded, with
 // the page's number, its card side and the size its header asks for. A small value: the
-// front's handler keeps the front's context while the back page is built.
+// front's handler keeps the front's context while the back page is built. Contexts share
+// the job's cache of decoded configuration files.
 #pragma once
 
 #include <cups/raster.h>
 
+#include <memory>
 #include <string>
 
+#include "Job/JobCache.h"
 #include "Job/JobInfo.h"
 
 class PageContext {
 public:
-    // `job` must outlive the context. Without a header the page is taken at 300 dpi.
-    PageContext(const JobInfo& job, int page, const cups_page_header2_s* header = nullptr)
+    // `job` must outlive the context. Without a header the page is taken at 300 dpi; without
+    // a cache the context and its copies get one of their own.
+    PageContext(const JobInfo& job, int page, const cups_page_header2_s* header = nullptr,
+                std::shared_ptr<JobCache> cache = nullptr)
         : m_job(&job),
+          m_cache(cache ? std::move(cache) : std::make_shared<JobCache>()),
           m_page(page),
           m_side(job.IsDuplex() && page % 2 == 0 ? 1 : 0),
           m_stdWidth(job.StdInputWidth(header)),
           m_stdHeight(job.StdInputHeight(header)) {}
 
     const JobInfo& Job() const { return *m_job; }
+    JobCache& Cache() const { return *m_cache; }
     int CurrentPage() const { return m_page; }
     bool IsOddPage() const { return m_page % 2 != 0; }
     bool IsEvenPage() const { return m_page % 2 == 0; }
@@ -48,6 +55,7 @@ public:
 
 private:
     const JobInfo* m_job;
+    std::shared_ptr<JobCache> m_cache;
     int m_page;
     int m_side;
     unsigned m_stdWidth;

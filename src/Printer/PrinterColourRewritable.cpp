@@ -41,8 +41,8 @@ bool PrinterColourRewritable::SetRibbon(const PageContext& context, std::unique_
     // is scaled to the page as rendered, whatever size the colour panels are sent at.
     xImage mask;
     const std::string path = m_job.ConfigFolder() + RbnRW::GetEraseMask(context.RWErasing());
-    if (!RbnRW2::LoadAndFormatMask(path, &mask, page->GetWidth(), page->GetHeight(),
-                                   context.HydraHorOffsetOfErasable(),
+    if (!RbnRW2::LoadAndFormatMask(context.Cache(), path, &mask, page->GetWidth(),
+                                   page->GetHeight(), context.HydraHorOffsetOfErasable(),
                                    context.HydraVerOffsetOfErasable(), PageRows(m_job.Model()))) {
         m_failure = "the erase mask " + path + " cannot be brought to the page's size";
         LOGE("%s", m_failure.c_str());

@@ -91,23 +91,26 @@ bool ShowCard(pappl_client_t* client, void* data) {
     pappl_printer_t* printer = static_cast<pappl_printer_t*>(data);
     // The header sends the response's status line too.
     papplClientHTMLPrinterHeader(client, printer, "Last card", 0, nullptr, nullptr);
-    papplClientHTMLPuts(client, "<div class=\"row\"><div class=\"col-12\"><h2>Last card</h2>\n");
+    papplClientHTMLPrintf(client, "<div class=\"row\"><div class=\"col-12\"><h2>%s</h2>\n",
+                          papplClientGetLocString(client, "Last card"));
     bool any = false;
     for (const char* side : kSides) {
         struct stat info;
         if (stat((PrinterFolder(printer) + "/" + side + ".png").c_str(), &info) != 0)
             continue;
         any = true;
+        const char* label = papplClientGetLocString(client, side);
         papplClientHTMLPrintf(client,
                               "<figure style=\"display:inline-block\"><img src=\"%s\" "
                               "style=\"max-height:30em\" alt=\"%s\"><figcaption>%s</figcaption>"
                               "</figure>\n",
-                              Path(printer, std::string("card/") + side + ".png").c_str(), side,
-                              side);
+                              Path(printer, std::string("card/") + side + ".png").c_str(), label,
+                              label);
     }
     if (!any)
-        papplClientHTMLPuts(client, "<p>No card printed yet.</p>\n");
-    papplClientHTMLPuts(client, "<h2>Masks</h2>\n<ul>\n");
+        papplClientHTMLPrintf(client, "<p>%s</p>\n",
+                              papplClientGetLocString(client, "No card printed yet."));
+    papplClientHTMLPrintf(client, "<h2>%s</h2>\n<ul>\n", papplClientGetLocString(client, "Masks"));
     for (const std::string& mask : FilesEndingIn(MaskFolder(printer), ".bmp")) {
         papplClientHTMLPrintf(client, "<li><a href=\"%s\">", Path(printer, "card/" + mask).c_str());
         papplClientHTMLEscape(client, mask.c_str(), 0);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "Job/PpdOptions.h"
@@ -141,6 +142,33 @@ const ppd_choice_t* FindChoice(const Setting& setting, const ppd_option_t& optio
     return best;
 }
 
+// The PPD's texts in `language` by keyword and option keyword or choice: "*de.Translation
+// Rbn/Farbband" as "Translation Rbn", "*de.Rbn YMCK/YMCK" as "Rbn YMCK". libcups keeps only the
+// translations of the process's own language, so they are read from the file.
+std::map<std::string, std::string> Translations(const CardModel& model,
+                                                const std::string& language) {
+    std::map<std::string, std::string> texts;
+    std::ifstream in(PpdPath(model));
+    const std::string prefix = "*" + language + ".";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        size_t slash = line.find('/', prefix.size());
+        size_t colon = line.find(':', slash);
+        if (slash != std::string::npos && colon != std::string::npos && colon > slash + 1)
+            texts[line.substr(prefix.size(), slash - prefix.size())] =
+                line.substr(slash + 1, colon - slash - 1);
+    }
+    return texts;
+}
+
+const char* Text(const std::map<std::string, std::string>& texts, const std::string& key,
+                 const char* english) {
+    auto text = texts.find(key);
+    return text != texts.end() ? text->second.c_str() : english;
+}
+
 }  // namespace
 
 void SetConfigRoot(const std::string& root) {
@@ -185,23 +213,26 @@ std::vector<SettingValues> ModelSettings(const CardModel& model) {
     return out;
 }
 
-std::string SettingLabels() {
+std::string SettingLabels(const std::string& language) {
     std::map<std::string, std::string> labels;
     int count = 0;
     const CardModel* models = CardModels(count);
     for (int m = 0; m < count; ++m) {
         Ppd ppd = OpenPpd(models[m]);
+        const auto texts = Translations(models[m], language);
         for (const Setting& setting : kSettings) {
             const ppd_option_t* option =
                 ppd != nullptr ? ppdFindOption(ppd.get(), setting.keyword) : nullptr;
             if (option == nullptr)
                 continue;
             // The first model's text stands for all, where models word a choice otherwise.
-            labels.emplace(setting.attribute, option->text);
+            const std::string keyword = option->keyword;
+            labels.emplace(setting.attribute, Text(texts, "Translation " + keyword, option->text));
             for (int i = 0; i < option->num_choices && setting.kind == SettingValues::Keyword; ++i)
                 labels.emplace(std::string(setting.attribute) + "." +
                                    IppValue(setting, option->choices[i].choice),
-                               option->choices[i].text);
+                               Text(texts, keyword + " " + option->choices[i].choice,
+                                    option->choices[i].text));
         }
     }
     std::string out;

@@ -30,9 +30,10 @@ std::string PpdPath(const CardModel& model);
 // cannot be read.
 std::vector<SettingValues> ModelSettings(const CardModel& model);
 
-// The web interface's English names of the vendor attributes and their values ("ribbon",
-// "ribbon.ymck-half"), the PPDs' texts, as the lines of a .strings file.
-std::string SettingLabels();
+// The web interface's names of the vendor attributes and their values ("ribbon",
+// "ribbon.ymck-half") in `language` ("en", "de"), the PPDs' texts and their translations, as
+// the lines of a .strings file.
+std::string SettingLabels(const std::string& language);
 
 // The model's card in points, as the filter's PPD gives it; false when it cannot be read.
 bool CardPageSize(const CardModel& model, float& width, float& length);

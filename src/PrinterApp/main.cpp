@@ -17,6 +17,8 @@
 #include "PrinterApp/Models.h"
 #include "PrinterApp/PdfFilter.h"
 #include "PrinterApp/Settings.h"
+#include "PrinterApp/Strings.h"
+#include "PrinterApp/Subcommands.h"
 
 namespace {
 
@@ -107,6 +109,18 @@ bool SaveState(pappl_system_t* system, void* file) {
     return papplSystemSaveState(system, static_cast<std::string*>(file)->c_str());
 }
 
+// 1.3 keeps a deleted default printer's id as the default: a printer added while it names no
+// printer becomes the default, as the first printer does. Loading the state sets the default
+// before its printers exist, so only once the system runs.
+void PrinterCreated(pappl_printer_t* printer, void* data) {
+    AddCardPage(printer, data);
+    pappl_system_t* system = papplPrinterGetSystem(printer);
+    if (papplSystemIsRunning(system) &&
+        papplSystemFindPrinter(system, nullptr, papplSystemGetDefaultPrinterID(system), nullptr) ==
+            nullptr)
+        papplSystemSetDefaultPrinterID(system, papplPrinterGetID(printer));
+}
+
 // Loopback only unless listen-hostname says otherwise; state, spool and log in the state
 // folder, never a shared default.
 pappl_system_t* MakeSystem(int count, cups_option_t* options, void*) {
@@ -133,12 +147,11 @@ pappl_system_t* MakeSystem(int count, cups_option_t* options, void*) {
     static std::vector<pappl_pr_driver_t> drivers;
     drivers.clear();
     int n = Drivers(drivers);
-    papplSystemSetPrinterDrivers(g_system, n, drivers.data(), nullptr, AddCardPage, CardDriver,
+    papplSystemSetPrinterDrivers(g_system, n, drivers.data(), nullptr, PrinterCreated, CardDriver,
                                  nullptr);
     SetCardFolder(state + "/cards");
     AddPdfFilter(g_system);
-    static const std::string labels = SettingLabels();
-    papplSystemAddStringsData(g_system, "/en.strings", "en", labels.c_str());
+    AddStrings(g_system);
     // PAPPL 1.3's pages need a footer: without one they read a null string.
     papplSystemSetFooterHTML(g_system, "zavcp card printers");
     g_stateFile = state + "/" + kName + ".state";
@@ -155,6 +168,15 @@ int main(int argc, char* argv[]) {
     ApplyEnvironment();
     std::vector<pappl_pr_driver_t> drivers;
     int count = Drivers(drivers);
+    // PAPPL's clients know the server by the program's name, as it is called.
+    const char* base = strrchr(argv[0], '/') != nullptr ? strrchr(argv[0], '/') + 1 : argv[0];
+    Subcommand command = ReadCommandLine(argc, argv);
+    if (command.ours)
+        return RunSubcommand(base, command, drivers);
+    if (command.name == "server" && ServerRunning(base)) {
+        fprintf(stderr, "%s: A server is already running.\n", base);
+        return 1;
+    }
     int status = papplMainloop(argc, argv, kVersion, nullptr, count, drivers.data(), nullptr,
                                CardDriver, nullptr, nullptr, MakeSystem, nullptr, nullptr);
     zvlog::Manager::Instance().SetObserver(nullptr);

@@ -190,10 +190,10 @@ bool PanelRibbon::PrintSpecial(char letter) {
     }
     const SpecialPanel& panel = *m_row.panels[index].panel;
     const xImage& bitmap = m_panels[index];
+    if (!Sent(panel)) {
+        return true;
+    }
     if (panel.overlayArea) {
-        if (!TakesOverlayArea()) {
-            return true;
-        }
         if (!m_pCmdHandler->wrSetO(0, 0, static_cast<unsigned short>(panel.width),
                                    static_cast<unsigned short>(panel.height), DPI_MODE_300)) {
             return false;
@@ -210,22 +210,39 @@ std::string PanelRibbon::MaskPath(SpecialPanel const& panel) const {
     return Job().ConfigFolder() + panel.masks[m_context.Side()];
 }
 
-bool PanelRibbon::LoadPanelMask(SpecialPanel const& panel, xImage& mask) {
-    return GetFormatMask(MaskPath(panel), mask, panel.width, panel.height);
+bool PanelRibbon::Sent(SpecialPanel const& panel) const {
+    if (panel.overlayArea && !TakesOverlayArea())
+        return false;
+    // A split two-sided card sends its back's part; its front goes out whole or as its part,
+    // whole when no back follows.
+    const bool split = Job().IsDuplex() && Job().IsNeedSplit();
+    const bool front = m_context.Side() == 0;
+    const char* whole = Job().IsMonoPrint() ? m_row.orders.mono : m_row.orders.normal;
+    const char* part = !split ? nullptr : front ? m_row.orders.splitFront : m_row.orders.splitBack;
+    const auto sends = [&](const char* order) {
+        return order != nullptr && std::strchr(order, panel.letter) != nullptr;
+    };
+    return ((!split || front) && sends(whole)) || sends(part);
+}
+
+std::shared_ptr<xImage> PanelRibbon::LoadPanelMask(SpecialPanel const& panel) {
+    return GetFormatMask(MaskPath(panel), panel.width, panel.height);
 }
 
 bool PanelRibbon::BuildShaped(PanelUse const& use, xImage& bitmap) {
     const SpecialPanel& panel = *use.panel;
+    if (!Sent(panel))
+        return true;
     if (!FillPanel(panel, bitmap)) {
         SetFailureReason(std::string("the ") + panel.name + " panel could not be made");
         return false;
     }
-    xImage mask;
-    if (!LoadPanelMask(panel, mask)) {
+    const std::shared_ptr<xImage> mask = LoadPanelMask(panel);
+    if (mask == nullptr) {
         LogIfAny(use.missingLog);
         return true;
     }
-    if (!bitmap.CombiMask(&mask, MASK_VALID_BLACK, 0, 0)) {
+    if (!bitmap.CombiMask(mask.get(), MASK_VALID_BLACK, 0, 0)) {
         SetFailureReason("the mask " + MaskPath(panel) + " cannot be applied to the " + panel.name +
                          " panel");
         return false;
@@ -237,27 +254,28 @@ bool PanelRibbon::BuildShaped(PanelUse const& use, xImage& bitmap) {
 bool PanelRibbon::BuildInterval(PanelUse const& use, size_t index) {
     const SpecialPanel& panel = *use.panel;
     const std::string path = MaskPath(panel);
-    xImage mask;
     std::string problem;
-    if (!GetFormatMask(path, mask, &problem)) {
+    const std::shared_ptr<xImage> mask = GetFormatMask(path, &problem);
+    if (mask == nullptr) {
         SetFailureReason("the interval mask " + path + " " + problem);
         LogIfAny(use.missingLog);
         return false;
     }
     LogIfAny(use.loadedLog);
-    if (!m_pxImage->CombiMask(&mask, MASK_VALID_WHITE, 0, 255)) {
+    if (!m_pxImage->CombiMask(mask.get(), MASK_VALID_WHITE, 0, 255)) {
         SetFailureReason("the interval mask " + path + " cannot be applied to the page");
         return false;
     }
-    // Loaded again at the panel's size, as the page may be smaller than the panel.
-    xImage panelMask;
-    if (!LoadPanelMask(panel, panelMask)) {
+    // Formatted again at the panel's size, as the page may be smaller than the panel.
+    const std::shared_ptr<xImage> panelMask = LoadPanelMask(panel);
+    if (panelMask == nullptr) {
         return false;
     }
     bool shaped = FillPanel(panel, m_panels[index]) &&
-                  m_panels[index].CombiMask(&panelMask, MASK_VALID_BLACK, 0, 0);
+                  m_panels[index].CombiMask(panelMask.get(), MASK_VALID_BLACK, 0, 0);
     for (size_t i = 0; shaped && i < index; ++i) {
-        shaped = m_panels[i].CombiMask(&panelMask, MASK_VALID_WHITE, 0, 0);
+        shaped = !Sent(*m_row.panels[i].panel) ||
+                 m_panels[i].CombiMask(panelMask.get(), MASK_VALID_WHITE, 0, 0);
     }
     if (!shaped)
         SetFailureReason("the interval mask " + path + " cannot be applied to the panels");

@@ -34,9 +34,13 @@ private:
     bool PrintSpecial(char letter);
     // The side's mask file of `panel`.
     std::string MaskPath(SpecialPanel const& panel) const;
-    // The side's mask of `panel`, loaded and formatted to the panel's own size (pages of other
-    // sizes, such as 300 dpi ones, still shape it).
-    bool LoadPanelMask(SpecialPanel const& panel, xImage& mask);
+    // False for a panel this side never sends: the overlay on a model without an overlay
+    // area, or a panel in none of the send orders the side can go out with. It is neither
+    // built nor sent.
+    bool Sent(SpecialPanel const& panel) const;
+    // The job's copy of the side's mask of `panel`, formatted to the panel's own size (pages
+    // of other sizes, such as 300 dpi ones, still shape it); null when it did not load.
+    std::shared_ptr<xImage> LoadPanelMask(SpecialPanel const& panel);
     // `bitmap` at the panel's size and level, kept only under the mask's black area; full
     // when the mask does not load; false, with the reason, when it cannot be made.
     bool BuildShaped(PanelUse const& use, xImage& bitmap);

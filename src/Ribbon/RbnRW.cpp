@@ -54,22 +54,27 @@ const char* RbnRW::GetEraseMask(rw_erasing_e erasing) {
 
 bool RbnRW::FormatEraseMask(const std::string& path) {
     const unsigned width = static_cast<unsigned>(m_width);
-    if (!m_imgErase.Load(path.c_str(), CXIMAGE_FORMAT_BMP)) {
-        m_imgErase.Create(width, kHeight, 1);
-        const bool created = !m_imgErase.IsEmpty();
-        LOGD("Load EraseMask failed, Create: %d", created ? 1 : 0);
-        if (!created) {
-            return false;
-        }
-        std::fill_n(m_imgErase.GetBits(), m_imgErase.GetDataSize(), 0xFF);
-    }
-    if (!Orient(m_imgErase, {RowOrder::BottomFirst, Job().Model().rewritableRows, false, true},
-                [&](xImage& mask) { return mask.Resample(width, kHeight, IM_BOX); })) {
-        return false;
-    }
+    const RowOrder rows = Job().Model().rewritableRows;
     // Only a one-bit mask of the bitmap's size is sent as it is: anything else, an exact-size
     // grey mask included, is brought to one bit, or the erase data would not be one bitmap.
-    return m_imgErase.Threshold(kMaskThreshold);
+    const auto format = [&](xImage& erase) {
+        return Orient(erase, {RowOrder::BottomFirst, rows, false, true},
+                      [&](xImage& mask) { return mask.Resample(width, kHeight, IM_BOX); }) &&
+               erase.Threshold(kMaskThreshold);
+    };
+    const JobCache::MaskLookup mask = m_context.Cache().Mask(
+        path, {JobCache::MaskForm::kErase, width, kHeight, false, rows}, format);
+    if (mask.loaded) {
+        return mask.mask != nullptr && JobCache::Copy(*mask.mask, m_imgErase);
+    }
+    m_imgErase.Create(width, kHeight, 1);
+    const bool created = !m_imgErase.IsEmpty();
+    LOGD("Load EraseMask failed, Create: %d", created ? 1 : 0);
+    if (!created) {
+        return false;
+    }
+    std::fill_n(m_imgErase.GetBits(), m_imgErase.GetDataSize(), 0xFF);
+    return format(m_imgErase);
 }
 
 bool RbnRW::PackBitmaps() {

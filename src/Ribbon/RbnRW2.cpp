@@ -21,8 +21,8 @@ bool RbnRW2::PrintErase() {
 bool RbnRW2::CreateEraseMask() {
     const std::string path = Job().ConfigFolder() + GetEraseMask(m_context.RWErasing());
     LOGD("EraseMask is %s", path.c_str());
-    if (!LoadAndFormatMask(path, &m_imgErase, static_cast<unsigned>(m_width), kHeight,
-                           m_context.HydraHorOffsetOfErasable(),
+    if (!LoadAndFormatMask(m_context.Cache(), path, &m_imgErase, static_cast<unsigned>(m_width),
+                           kHeight, m_context.HydraHorOffsetOfErasable(),
                            m_context.HydraVerOffsetOfErasable(), Job().Model().rewritableRows)) {
         return false;
     }
@@ -31,22 +31,29 @@ bool RbnRW2::CreateEraseMask() {
            m_imgErase.Threshold(kMaskThreshold) && PackBitmaps();
 }
 
-bool RbnRW2::LoadAndFormatMask(const std::string& path, xImage* image, unsigned width,
-                               unsigned height, int xOffset, int yOffset, RowOrder rows) {
+bool RbnRW2::LoadAndFormatMask(JobCache& cache, const std::string& path, xImage* image,
+                               unsigned width, unsigned height, int xOffset, int yOffset,
+                               RowOrder rows) {
     if (image == nullptr) {
         return false;
     }
+    const auto format = [&](xImage& mask) {
+        LOGD("Color type is %d", mask.GetColorType());
+        if (mask.GetBpp() != 8 && !mask.ToGray()) {
+            return false;
+        }
+        if ((xOffset != 0 || yOffset != 0) && !mask.Offset(xOffset, yOffset)) {
+            return false;
+        }
+        return Orient(mask, {RowOrder::BottomFirst, rows, false, true},
+                      [&](xImage& m) { return m.Resample(width, height, IM_BOX); });
+    };
+    const JobCache::MaskUse use{
+        JobCache::MaskForm::kEraseArea, width, height, false, rows, xOffset, yOffset};
+    const JobCache::MaskLookup mask = cache.Mask(path, use, format);
+    if (mask.loaded) {
+        return mask.mask != nullptr && JobCache::Copy(*mask.mask, *image);
+    }
     // A mask that does not load is an all-black one: everything is the rewritable area.
-    if (!image->Load(path.c_str(), CXIMAGE_FORMAT_BMP) && !image->Create(width, height, 8)) {
-        return false;
-    }
-    LOGD("Color type is %d", image->GetColorType());
-    if (image->GetBpp() != 8 && !image->ToGray()) {
-        return false;
-    }
-    if ((xOffset != 0 || yOffset != 0) && !image->Offset(xOffset, yOffset)) {
-        return false;
-    }
-    return Orient(*image, {RowOrder::BottomFirst, rows, false, true},
-                  [&](xImage& mask) { return mask.Resample(width, height, IM_BOX); });
+    return image->Create(width, height, 8) && format(*image);
 }

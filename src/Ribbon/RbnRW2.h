@@ -14,9 +14,11 @@ public:
     bool PrintErase() override;
     bool CreateEraseMask() override;
 
-    // Loads the mask at `path` into `image` (all black, 8 bits, when it does not load), grey,
+    // Puts the mask at `path` into `image` (all black, 8 bits, when it does not load), grey,
     // shifted by the offsets, upright, in the row order `rows` and scaled to `width` x
-    // `height`. False for a null image or a step that fails.
-    static bool LoadAndFormatMask(const std::string& path, xImage* image, unsigned width,
-                                  unsigned height, int xOffset, int yOffset, RowOrder rows);
+    // `height`, formatted once for the job by `cache`. False for a null image or a step that
+    // fails.
+    static bool LoadAndFormatMask(JobCache& cache, const std::string& path, xImage* image,
+                                  unsigned width, unsigned height, int xOffset, int yOffset,
+                                  RowOrder rows);
 };

@@ -151,15 +151,15 @@ bool RbnType::ExtractK(const char* maskPath, bool andYMC) {
         return false;
     }
     const black_tolerance_t tolerance = ToleranceFor(Job().BlackExtraction());
-    xImage mask;
-    if (!mask.Load(maskPath, CXIMAGE_FORMAT_BMP)) {
+    // The page was turned by the renderer; its black area must turn with it.
+    const JobCache::MaskLookup mask =
+        PanelMask(maskPath != nullptr ? maskPath : "", m_pxImage->GetWidth(),
+                  m_pxImage->GetHeight(), m_context.NeedRotate());
+    if (!mask.loaded) {
         LOGD("Load kValid bitmap failed");
         return SplitPage(nullptr, tolerance, andYMC);
     }
-    // The page was turned by the renderer; its black area must turn with it.
-    return FormatMask(mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(),
-                      m_context.NeedRotate()) &&
-           SplitPage(&mask, tolerance, andYMC);
+    return mask.mask != nullptr && SplitPage(mask.mask.get(), tolerance, andYMC);
 }
 
 bool RbnType::SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC) {
@@ -207,36 +207,37 @@ bool RbnType::KToOutputSize() {
     return m_imgK.Resample(width, height, IM_BOX);
 }
 
-bool RbnType::GetFormatMask(const std::string& path, xImage& mask, std::string* problem) {
-    return GetFormatMask(path, mask, m_pxImage->GetWidth(), m_pxImage->GetHeight(), problem);
+std::shared_ptr<xImage> RbnType::GetFormatMask(const std::string& path, std::string* problem) {
+    return GetFormatMask(path, m_pxImage->GetWidth(), m_pxImage->GetHeight(), problem);
 }
 
-bool RbnType::GetFormatMask(const std::string& path, xImage& mask, unsigned width, unsigned height,
-                            std::string* problem) {
-    if (!mask.Load(path.c_str(), CXIMAGE_FORMAT_BMP, problem)) {
-        return false;
-    }
-    if (FormatMask(mask, width, height))
-        return true;
-    if (problem != nullptr)
+std::shared_ptr<xImage> RbnType::GetFormatMask(const std::string& path, unsigned width,
+                                               unsigned height, std::string* problem) {
+    const JobCache::MaskLookup mask = PanelMask(path, width, height, false, problem);
+    if (mask.loaded && mask.mask == nullptr && problem != nullptr)
         *problem = "cannot be brought to the panel's size";
-    return false;
+    return mask.mask;
 }
 
 bool RbnType::ColorTransform() {
     if (m_pxImage == nullptr) {
         return false;
     }
+    cmsHTRANSFORM transform = JobTransform();
+    if (transform != nullptr)
+        (void)m_pxImage->ColorTransform(transform);
+    return true;
+}
+
+cmsHTRANSFORM RbnType::JobTransform() const {
     if (!Job().UsedCMS()) {
-        return true;
+        return nullptr;
     }
     const std::string folder = Job().ConfigFolder();
     const std::string pathIn = folder + "sRGB.icc";
     const std::string pathOut = folder + "cms.icc";
     LOGD("Use cms pathIn:%s, pathOut:%s", pathIn.c_str(), pathOut.c_str());
-    // A transform that cannot be built is logged where it fails; the page prints as it is.
-    (void)m_pxImage->ColorTransform(pathIn.c_str(), pathOut.c_str());
-    return true;
+    return m_context.Cache().Transform(pathIn, pathOut);
 }
 
 void RbnType::SetCmdHandler(CmdHandler* handler) {
@@ -314,7 +315,7 @@ bool RbnType::BuildColorAndBlackPlanes() {
     const xImage* page = m_pxImage.get();
     // Nothing between taking the black and the split changes the page: one pass for both.
     if (page && page->GetBpp() == 24 && page->GetWidth() == Job().OutputColorWidth() &&
-        page->GetHeight() == Job().OutputColorHeight() && !Job().UsedCMS()) {
+        page->GetHeight() == Job().OutputColorHeight() && JobTransform() == nullptr) {
         return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize() &&
                CompactPage();
     }
@@ -327,9 +328,16 @@ bool RbnType::CompactPage() {
     return m_context.IsCardEndPage() || m_pxImage->ToWhiteMap();
 }
 
-bool RbnType::FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn) const {
-    return Orient(mask, {RowOrder::BottomFirst, Job().Model().colourRows, halfTurn},
-                  [&](xImage& m) {
-                      return m.Resample(width, height, IM_BOX) && (m.GetBpp() == 8 || m.ToGray());
-                  });
+JobCache::MaskLookup RbnType::PanelMask(const std::string& path, unsigned width, unsigned height,
+                                        bool halfTurn, std::string* problem) const {
+    const RowOrder rows = Job().Model().colourRows;
+    const JobCache::MaskUse use{JobCache::MaskForm::kPanel, width, height, halfTurn, rows};
+    return m_context.Cache().Mask(
+        path, use,
+        [&](xImage& mask) {
+            return Orient(mask, {RowOrder::BottomFirst, rows, halfTurn}, [&](xImage& m) {
+                return m.Resample(width, height, IM_BOX) && (m.GetBpp() == 8 || m.ToGray());
+            });
+        },
+        problem);
 }

@@ -56,15 +56,19 @@ public:
     static bool IsWhite(xImage* plane);
     bool YMCToOutputSize();
     bool KToOutputSize();
-    // Loads a special-panel mask and brings it to the page's size, grey and row order; why it
-    // did not load goes into `problem` when given.
-    bool GetFormatMask(const std::string& path, xImage& mask, std::string* problem = nullptr);
+    // The job's copy of a special-panel mask, brought to the page's size, grey and row order;
+    // read it, never change it. Null when it did not load or cannot be brought to the size,
+    // why in `problem` when given.
+    std::shared_ptr<xImage> GetFormatMask(const std::string& path, std::string* problem = nullptr);
     // As above, at `width` x `height` (a panel's own size) in place of the page's.
-    bool GetFormatMask(const std::string& path, xImage& mask, unsigned width, unsigned height,
-                       std::string* problem = nullptr);
+    std::shared_ptr<xImage> GetFormatMask(const std::string& path, unsigned width, unsigned height,
+                                          std::string* problem = nullptr);
     // Colour-manages the page when the job asks. A transform that cannot be built leaves the
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
+    // The job's colour transform; null when the job asks for none, its profiles are
+    // identical or none can be made (logged): the page then prints as it is.
+    cmsHTRANSFORM JobTransform() const;
     void SetCmdHandler(CmdHandler* handler);
     const PageContext& Context() const { return m_context; }
     // Why this side cannot be printed, found while it was built; empty when it can. The
@@ -114,9 +118,10 @@ private:
     bool SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC);
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
     bool BandStart(const xImage& plane, PrintArea const& rect, int& first) const;
-    // Turns upright, scales to `width` x `height`, greys, turns half round when asked and
-    // puts a loaded mask in the colour panels' row order.
-    bool FormatMask(xImage& mask, unsigned width, unsigned height, bool halfTurn = false) const;
+    // The mask at `path` turned upright, scaled to `width` x `height`, greyed, turned half
+    // round when asked and put in the colour panels' row order, from the job's cache.
+    JobCache::MaskLookup PanelMask(const std::string& path, unsigned width, unsigned height,
+                                   bool halfTurn, std::string* problem = nullptr) const;
 
     std::string m_failure;
 };

@@ -10,24 +10,11 @@
 
 #include "Engine/Engine.h"
 #include "RasterProc.h"
+#include "support/MemoryTransport.h"
 #include "support/PpdWriter.h"
 #include "support/RasterWriter.h"
 
 namespace {
-
-// A printer that takes everything and never answers.
-class MemoryTransport : public Transport {
-public:
-    size_t Write(const unsigned char* data, size_t len) override {
-        bytes.insert(bytes.end(), data, data + len);
-        return len;
-    }
-    bool Flush() override { return true; }
-    int WaitReadable(long long) override { return 0; }
-    ssize_t Read(unsigned char*, size_t, long long) override { return -1; }
-
-    std::vector<unsigned char> bytes;
-};
 
 class CountingNotices : public SilentNotices {
 public:

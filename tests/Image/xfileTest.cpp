@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Image/xcms.h"
 #include "Image/ximage.h"
 #include "support/BmpWriter.h"
 #include "support/LogCapture.h"
@@ -74,18 +75,16 @@ TEST_F(OddFiles, ProfileIsReadOnlyFromARegularFile) {
         const std::string path = m_dir + "/" + c.name;
         for (bool asInput : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (asInput ? " as input" : " as output"));
-            xImage page;
-            page.Create(2, 2, 24);
+            xcms::FileTransform t;
             LogCapture log;
-            EXPECT_FALSE(page.ColorTransform(asInput ? path.c_str() : srgb.c_str(),
-                                             asInput ? srgb.c_str() : path.c_str()));
+            EXPECT_FALSE(xcms::LoadTransform(asInput ? path.c_str() : srgb.c_str(),
+                                             asInput ? srgb.c_str() : path.c_str(), t));
             EXPECT_TRUE(log.Has("OpenProfileFromFile " + path + " failed: it " + c.problem));
         }
     }
-    xImage page;
-    page.Create(2, 2, 24);
+    xcms::FileTransform t;
     const std::string linked = m_dir + "/to-sRGB.icc";
-    EXPECT_TRUE(page.ColorTransform(linked.c_str(), linked.c_str()));
+    EXPECT_TRUE(xcms::LoadTransform(linked.c_str(), linked.c_str(), t));
 }
 
 }  // namespace

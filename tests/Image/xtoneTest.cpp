@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Image/xcms.h"
 #include "Image/ximage.h"
 #include "support/TestBytes.h"
 
@@ -206,12 +207,21 @@ protected:
     std::string m_srgb;
 };
 
+// The transform of a profile pair, applied; false when none was made.
+bool Apply(xImage& img, const std::string& in, const std::string& out) {
+    xcms::FileTransform t;
+    return xcms::LoadTransform(in.c_str(), out.c_str(), t) && !t.identical &&
+           img.ColorTransform(t.transform.get());
+}
+
 TEST_F(ColorTransformTest, SrgbToSrgbIsNearlyTheIdentityAndZeroesThePadding) {
     xImage img;
     Noise(img);
     xImage before;
     img.CopyTo(&before, true);
-    ASSERT_TRUE(img.ColorTransform(m_srgb.c_str(), m_srgb.c_str()));
+    xcms::Profile srgb(cmsCreate_sRGBProfile());
+    xcms::Transform transform = xcms::CreateBgrTransform(srgb.get(), srgb.get());
+    ASSERT_TRUE(img.ColorTransform(transform.get()));
     for (unsigned r = 0; r < 5; ++r) {
         const unsigned char* a = before.GetScanLine(static_cast<int>(r));
         const unsigned char* b = img.GetScanLine(static_cast<int>(r));
@@ -225,7 +235,7 @@ TEST_F(ColorTransformTest, SrgbToSrgbIsNearlyTheIdentityAndZeroesThePadding) {
 TEST_F(ColorTransformTest, ConvertsBetweenTwoProfiles) {
     xImage img;
     Channels(img, {128, 128, 128, 255, 0, 0});
-    ASSERT_TRUE(img.ColorTransform(m_srgb.c_str(), LinearRgb().c_str()));
+    ASSERT_TRUE(Apply(img, m_srgb, LinearRgb()));
     const unsigned char* p = img.GetBits();
     // sRGB level 128 is 21.6 % of full intensity.
     EXPECT_NEAR(p[0], 55, 3);
@@ -235,6 +245,52 @@ TEST_F(ColorTransformTest, ConvertsBetweenTwoProfiles) {
     EXPECT_GE(p[3], 250);
     EXPECT_LE(p[4], 3);
     EXPECT_LE(p[5], 3);
+}
+
+// Only profiles that map every colour alike are identical: a shipped-style pair differs in
+// device class and description alone.
+TEST_F(ColorTransformTest, IdenticalProfilesNeedNoTransform) {
+    const auto srgbAs = [&](cmsProfileClassSignature deviceClass, const char* name) {
+        cmsHPROFILE p = cmsCreate_sRGBProfile();
+        cmsSetDeviceClass(p, deviceClass);
+        cmsMLU* text = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(text, "en", "US", name);
+        cmsWriteTag(p, cmsSigProfileDescriptionTag, text);
+        cmsMLUfree(text);
+        return p;
+    };
+    cmsHPROFILE v2 = cmsCreate_sRGBProfile();
+    cmsSetProfileVersion(v2, 2.1);
+    // An sRGB whose perceptual table (darker mid tones) Little CMS takes over its matrix.
+    cmsHPROFILE tabled = cmsCreate_sRGBProfile();
+    cmsToneCurve* dark = cmsBuildGamma(nullptr, 2.0);
+    cmsToneCurve* curves[3] = {dark, dark, dark};
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(lut, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, curves));
+    cmsFreeToneCurve(dark);
+    cmsWriteTag(tabled, cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    const struct {
+        const char* what;
+        std::string out;
+        bool identical;
+    } cases[] = {
+        {"sRGB as an output profile", Save(srgbAs(cmsSigOutputClass, "printer"), "out.icc"), true},
+        {"linear tone curves", LinearRgb(), false},
+        {"another version", Save(v2, "v2.icc"), false},
+        {"a perceptual table", Save(tabled, "tabled.icc"), false},
+        {"Lab", Save(cmsCreateLab4Profile(nullptr), "lab.icc"), false},
+    };
+    const std::string in = Save(srgbAs(cmsSigInputClass, "sRGB"), "in.icc");
+    for (const auto& c : cases) {
+        xcms::FileTransform t;
+        LogCapture log;
+        const bool loaded = xcms::LoadTransform(in.c_str(), c.out.c_str(), t);
+        // Lab is no blue-green-red space: no transform, as before.
+        EXPECT_EQ(loaded, c.out.find("lab") == std::string::npos) << c.what;
+        EXPECT_EQ(t.identical, c.identical) << c.what;
+        EXPECT_EQ(t.transform != nullptr, loaded && !c.identical) << c.what;
+    }
 }
 
 TEST_F(ColorTransformTest, FailuresLogTheirErrorAndLeaveTheImage) {
@@ -269,25 +325,26 @@ TEST_F(ColorTransformTest, FailuresLogTheirErrorAndLeaveTheImage) {
         xImage before;
         img.CopyTo(&before, true);
         LogCapture log;
-        EXPECT_FALSE(img.ColorTransform(c.in.c_str(), c.out.c_str())) << c.why;
-        EXPECT_TRUE(log.Has("LOG_ERROR " + c.line + " ximage.cpp:")) << c.why;
+        EXPECT_FALSE(Apply(img, c.in, c.out)) << c.why;
+        EXPECT_TRUE(log.Has("LOG_ERROR " + c.line + " xcms.cpp:")) << c.why;
         // Little CMS says why in its own words, through our log.
         EXPECT_EQ(log.Has("LOG_WARN lcms error "), c.lcms) << c.why;
         EXPECT_EQ(0, memcmp(img.GetBits(), before.GetBits(), img.GetDataSize())) << c.why;
     }
 }
 
-TEST_F(ColorTransformTest, RefusesSilentlyWithoutPathsOrTwentyFourBits) {
+TEST_F(ColorTransformTest, RefusesSilentlyWithoutTransformOrTwentyFourBits) {
+    xcms::Profile srgb(cmsCreate_sRGBProfile());
+    xcms::Transform transform = xcms::CreateBgrTransform(srgb.get(), srgb.get());
     LogCapture log;
     xImage img;
     Noise(img);
-    EXPECT_FALSE(img.ColorTransform(nullptr, m_srgb.c_str()));
-    EXPECT_FALSE(img.ColorTransform(m_srgb.c_str(), nullptr));
+    EXPECT_FALSE(img.ColorTransform(nullptr));
     xImage gray;
     gray.Create(4, 4, 8);
-    EXPECT_FALSE(gray.ColorTransform(m_srgb.c_str(), m_srgb.c_str()));
+    EXPECT_FALSE(gray.ColorTransform(transform.get()));
     xImage empty;
-    EXPECT_FALSE(empty.ColorTransform(m_srgb.c_str(), m_srgb.c_str()));
+    EXPECT_FALSE(empty.ColorTransform(transform.get()));
     EXPECT_TRUE(log.Lines().empty());
 }
 

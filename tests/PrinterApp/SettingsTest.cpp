@@ -116,6 +116,27 @@ TEST_F(SettingsTest, ModelsOfferTheirPpdsOptions) {
     EXPECT_LE(ModelSettings(*FindCardModel("zavcp_350")).size(), 32u);
 }
 
+// The web interface names the attributes and their values with the PPDs' texts in the
+// client's language; one the PPDs do not have reads English.
+TEST_F(SettingsTest, LabelsAreThePpdsTextsInTheirLanguage) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"en", "\"ribbon\" = \"Ribbon\";"},
+        {"en", "\"ribbon.ymck-half\" = \"YMCK, half-card colour\";"},
+        {"de", "\"ribbon\" = \"Farbband\";"},
+        {"de", "\"erase-back.custom-back-mask\" = \"Eigene Maske der Rückseite\";"},
+        {"fr", "\"card-input.f\" = \"Entrée F\";"},
+        {"fr", "\"split-ribbon\" = \"Couleur au recto, noir au verso\";"},
+        {"es",
+         "\"black-extraction.low\" = "
+         "\"Bajo (casi negro, como el negro K=100 listo para imprimir)\";"},
+        {"it", "\"ribbon\" = \"Ribbon\";"},
+    };
+    for (const auto& [language, line] : rows)
+        EXPECT_NE(("\n" + SettingLabels(language)).find(std::string("\n") + line + "\n"),
+                  std::string::npos)
+            << language << ": " << line;
+}
+
 TEST_F(SettingsTest, AMissingPpdFailsTheJob) {
     SetPpdFolder("/nonexistent");
     JobInfo info;

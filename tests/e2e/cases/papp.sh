@@ -44,13 +44,16 @@ finish_app() {
 start_app() {
     PAPP_DIR=$T/papp
     mkdir -p "$PAPP_DIR/state" "$PAPP_DIR/out"
+    # PAPPL deletes a printed file under the temporary folder: a build tree there would lose
+    # its sample card to the test page.
+    cp "$E2E_PDF" "$PAPP_DIR/card.pdf"
     local try
     for try in $(seq 20); do
         PAPP_PORT=$((20000 + RANDOM % 40000))
         port_taken "$PAPP_PORT" && continue
         SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
             LSAN_OPTIONS=suppressions=$HERE/cases/papp.lsan ZAVCP_PPD_DIR=$STAGE/usr/share/ppd/zavcp ZAVCP_CONFIG_ROOT=$E2E_CONFIG_ROOT \
-            ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$E2E_PDF \
+            ZAVCP_PAGE_PAUSE_MS=${1:-0} ZAVCP_SAMPLE_CARD=$PAPP_DIR/card.pdf \
             "$E2E_PAPP" server -o server-port="$PAPP_PORT" -o log-level=debug \
             -o log-file="$PAPP_DIR/app.log" </dev/null >>"$PAPP_DIR/server.out" 2>&1 &
         PAPP_PID=$!
@@ -492,5 +495,68 @@ case_papp_pictures_fill() {
     local got
     got=$(edges_inked "$T/solid/card1-front-preview.png") ||
         fail "the picture leaves the card's edges white: $got"
+    finish_app
+}
+
+# answers: whether the control socket of the application answers.
+answers() {
+    python3 -c 'import socket, sys
+socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$PAPP_DIR/zavcp-printer-app.sock" 2>/dev/null
+}
+
+printers() { papp printers | tr '\n' ' ' | sed 's/ $//'; }
+
+# The sub-commands PAPPL 1.3 gets wrong, as a user runs them: delete (of a printer added since
+# the server started, of the default printer, of none), default, drivers without a system,
+# devices without avahi-daemon, a second server, and shutdown, after which no client starts a
+# server of its own.
+case_papp_subcommands() {
+    start_app
+    add_printer a 120
+    add_printer b 122
+    expect_eq "$(papp default)" a "the default printer"
+    papp delete -d a >"$T/out.txt" 2>&1 || app_fail "delete -d a failed: $(cat "$T/out.txt")"
+    expect_eq "$(printers)" b "the printers once a is deleted"
+    expect_eq "$(papp default)" b "the default printer once the default is deleted"
+    local out
+    out=$(papp delete -d a 2>&1) && fail "deleting a printer that is gone succeeded"
+    expect_eq "$out" "zavcp-printer-app: No printer named 'a'." "delete of no printer"
+    papp delete >/dev/null 2>&1 || app_fail "delete of the default printer failed"
+    expect_eq "$(printers)" "" "the printers once the default is deleted"
+    expect_eq "$(papp default)" "No default printer set." "the default with no printer"
+    out=$(papp delete 2>&1) && fail "delete with no printer succeeded"
+    expect_eq "$out" "zavcp-printer-app: No default printer available." "delete with no printer"
+    add_printer c 240
+    add_printer d 350
+    expect_eq "$(papp default)" c "the default printer, added after the last was deleted"
+    papp default -d d || app_fail "default -d d failed"
+    expect_eq "$(papp default)" d "the default printer once set"
+
+    # drivers lists the table and makes no state folder.
+    out=$(SNAP_COMMON=$T/none STATE_DIRECTORY=$T/none/state ASAN_OPTIONS=$PAPP_ASAN \
+        timeout 60 "$E2E_PAPP" drivers) || fail "drivers failed"
+    expect_eq "$(cut -d' ' -f1 <<<"$out" | tr '\n' ' ')" \
+        "zavcp_120 zavcp_121 zavcp_122 zavcp_123 zavcp_240 zavcp_241 zavcp_350 " "drivers"
+    [ ! -e "$T/none" ] || fail "drivers made a state folder"
+
+    # devices in a network namespace of its own: PAPPL's SNMP search broadcasts on every
+    # network it sees.
+    unshare --net true 2>/dev/null || fail "cannot make a network namespace (unshare --net)"
+    out=$(unshare --net env ASAN_OPTIONS=$PAPP_ASAN timeout 60 "$E2E_PAPP" devices 2>&1) ||
+        fail "devices failed: $out"
+    if ! pgrep -x avahi-daemon >/dev/null; then
+        grep -q 'avahi-daemon is not running' <<<"$out" || fail "devices says nothing of avahi: $out"
+    fi
+
+    out=$(papp server -o server-port=$((PAPP_PORT + 1)) 2>&1) && fail "a second server started"
+    expect_eq "$out" "zavcp-printer-app: A server is already running." "a second server"
+    answers || app_fail "the server stops answering after a second one was refused"
+
+    papp shutdown || app_fail "shutdown failed"
+    ! answers || app_fail "the server still answers once shutdown returned"
+    out=$(SNAP_COMMON=$PAPP_DIR STATE_DIRECTORY=$PAPP_DIR/state ASAN_OPTIONS=$PAPP_ASAN \
+        timeout 60 "$E2E_PAPP" delete -d c 2>&1) && fail "delete without a server succeeded"
+    expect_eq "$out" "zavcp-printer-app: The server is not running." "delete without a server"
+    ! answers || fail "delete started a server"
     finish_app
 }
