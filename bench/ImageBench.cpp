@@ -128,6 +128,22 @@ void DecodeBmp(benchmark::State& state) {
 }
 BENCHMARK(DecodeBmp) PAGE_SIZES;
 
+// A one-bit mask of the page's size, as the masks are loaded, expanded to grey.
+void MaskToGray(benchmark::State& state) {
+    xImage mask;
+    Page(mask, static_cast<unsigned>(state.range(0)), static_cast<unsigned>(state.range(1)), 1);
+    RunOnFreshCopy(state, mask, [](xImage& img) { benchmark::DoNotOptimize(img.ToGray()); });
+}
+BENCHMARK(MaskToGray) PAGE_SIZES;
+
+// A 300 dpi one-bit mask enlarged to the 600 dpi card by box, which copies pixels.
+void MaskEnlarge(benchmark::State& state) {
+    xImage mask;
+    Page(mask, 656, 1016, 1);
+    RunOnFreshCopy(state, mask, [](xImage& img) { img.Resample(1324, 2112, IM_BOX); });
+}
+BENCHMARK(MaskEnlarge)->Args({1324, 2112})->Unit(benchmark::kMillisecond);
+
 // Source width and height, destination width and height, method.
 void Resample(benchmark::State& state) {
     xImage page;

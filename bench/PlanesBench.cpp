@@ -68,6 +68,21 @@ void BM_ExtractYMC(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
 
+// Black through the mask and the Y, M, C split in the one pass a page at its output size takes.
+void BM_ExtractPlanes(benchmark::State& state) {
+    xImage page, mask, k, y, m, c;
+    ColourPage(page, Width(state), Height(state));
+    CardMask(mask, Width(state), Height(state));
+    RunOnFreshCopy(state, page, [&](xImage& img) { img.ExtractPlanes(&mask, &k, &y, &m, &c); });
+}
+
+// What a side that waits for the card's other side keeps of its page.
+void BM_ToWhiteMap(benchmark::State& state) {
+    xImage page;
+    ColourPage(page, Width(state), Height(state));
+    RunOnFreshCopy(state, page, [](xImage& img) { img.ToWhiteMap(); });
+}
+
 void BM_GetContentBounds(benchmark::State& state) {
     xImage page, k;
     ColourPage(page, Width(state), Height(state));
@@ -128,6 +143,8 @@ void SizesAndRadii(benchmark::internal::Benchmark* b, std::vector<int> radii) {
 BENCHMARK(BM_ExtractBlack)->Apply(Sizes);
 BENCHMARK(BM_ExtractBlackTolerant)->Apply(Sizes);
 BENCHMARK(BM_ExtractYMC)->Apply(Sizes);
+BENCHMARK(BM_ExtractPlanes)->Apply(Sizes);
+BENCHMARK(BM_ToWhiteMap)->Apply(Sizes);
 BENCHMARK(BM_GetContentBounds)->Apply(Sizes);
 BENCHMARK(BM_CombiMask)->Apply([](benchmark::internal::Benchmark* b) {
     SizesAndRadii(b, {0, 2, 30});

@@ -127,9 +127,16 @@ bool Engine::WaitForPrinter() {
 
 unsigned char* Engine::StartPage(const cups_page_header2_t& header) {
     m_page = RasterPageData();
+    m_pageImage.reset();
     m_page.header = header;
     m_page.number = ++m_documentPages;
-    if (!BeginPage(m_page) || !AllocatePixels(m_page))
+    if (!BeginPage(m_page))
+        return nullptr;
+    // The pixels go straight into the image they are processed in, without a copy.
+    m_pageImage = CreateFillableImage(m_page);
+    if (m_pageImage != nullptr)
+        return m_pageImage->GetBits();
+    if (!AllocatePixels(m_page))
         return nullptr;
     return m_page.pixels.get();
 }
@@ -406,7 +413,24 @@ bool Engine::AllocatePixels(RasterPageData& page) {
     return true;
 }
 
+std::unique_ptr<xImage> Engine::CreateFillableImage(const RasterPageData& page) {
+    const cups_page_header2_t& h = page.header;
+    const unsigned bpp = h.cupsBitsPerPixel;
+    if (m_job.copies != 1 || (bpp != 8 && bpp != 24) ||
+        static_cast<uint64_t>(h.cupsWidth) * bpp / 8 != h.cupsBytesPerLine ||
+        xImage::PitchFor(h.cupsWidth, bpp) != h.cupsBytesPerLine)
+        return nullptr;
+    std::unique_ptr<xImage> image(new (std::nothrow) xImage());
+    // Not zeroed: the caller writes every byte (the rows have no padding).
+    if (image == nullptr || !image->CreateForOverwrite(h.cupsWidth, h.cupsHeight, bpp) ||
+        image->IsEmpty())
+        return nullptr;
+    return image;
+}
+
 std::unique_ptr<xImage> Engine::CreatePageImage(RasterPageData& page) {
+    if (m_pageImage != nullptr && &page == &m_page)
+        return std::move(m_pageImage);
     const cups_page_header2_t& h = page.header;
     std::unique_ptr<xImage> image(new (std::nothrow) xImage(
         page.pixels.get(), h.cupsBytesPerLine, h.cupsWidth, h.cupsHeight, h.cupsBitsPerPixel));

@@ -70,6 +70,9 @@ private:
     // Pages no card could be made of are refused before anything is allocated for them.
     bool CheckPageSize(const cups_page_header2_t& header);
     bool AllocatePixels(RasterPageData& page);
+    // The page's image, its bytes laid out as the raster's (no row padding), when no copy of
+    // the raster is kept; null otherwise.
+    std::unique_ptr<xImage> CreateFillableImage(const RasterPageData& page);
     std::unique_ptr<xImage> CreatePageImage(RasterPageData& page);
     std::unique_ptr<CardPrinter> CreatePrinter();
     std::unique_ptr<Render> CreateRender();
@@ -99,6 +102,8 @@ private:
     StatusHandler m_statusHandler;
     // The page between StartPage() and EndPage().
     RasterPageData m_page;
+    // Its image, when the caller writes the pixels straight into it.
+    std::unique_ptr<xImage> m_pageImage;
     // Pages printed, copies included, and pages of the document taken so far.
     int m_pageCount = 0;
     int m_documentPages = 0;

@@ -97,11 +97,18 @@ bool xImage::Rotate(double degrees) {
         return false;
     }
     xImage turned;
-    turned.Create(m_height, m_width, m_bpp);
+    // Packed pixels are set bit by bit into zeroed rows; whole bytes are copied over all.
+    const bool bytes = m_bpp == 8 || m_bpp == 24;
+    if (bytes) {
+        turned.CreateForOverwrite(m_height, m_width, m_bpp);
+    } else {
+        turned.Create(m_height, m_width, m_bpp);
+    }
     if (turned.IsEmpty()) {
         return false;
     }
-    if (m_bpp == 8 || m_bpp == 24) {
+    if (bytes) {
+        turned.ZeroPadding();
         QuarterTurnBytes(*this, turned, m_bpp / 8);
     } else {
         QuarterTurnPacked(*this, turned);
@@ -134,7 +141,7 @@ bool xImage::CenFormat(int width, int height) {
     const unsigned w = static_cast<unsigned>(width);
     const unsigned h = static_cast<unsigned>(height);
     xImage canvas;
-    canvas.Create(w, h, m_bpp);
+    canvas.CreateForOverwrite(w, h, m_bpp);
     if (canvas.IsEmpty()) {
         return false;
     }

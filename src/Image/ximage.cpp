@@ -8,6 +8,77 @@
 #include "Image/xpixel.h"
 #include "Log/Logger.h"
 
+namespace {
+
+// Pixel buffers of images that went, kept for the next image of the very size: a job's sides
+// and cards make images of a few sizes over and over, and a kept buffer is in memory already,
+// where a new one costs a page fault for each 4 KiB the first time it is written. Smaller
+// buffers are left to the heap, which reuses them anyway.
+class BufferPool {
+public:
+    void Put(xImage::Bytes& bytes) {
+        const size_t size = bytes.capacity();
+        if (size < kMinBytes || size > kMaxHeld) {
+            return;
+        }
+        while (!m_free.empty() && (m_held + size > kMaxHeld || m_free.size() == kMaxBuffers)) {
+            m_held -= m_free.front().capacity();
+            m_free.erase(m_free.begin());
+        }
+        m_held += size;
+        m_free.push_back(std::move(bytes));
+        bytes = xImage::Bytes();
+    }
+
+    // Moves a kept buffer of exactly `size` bytes into the empty `bytes`; false when none.
+    bool Take(size_t size, xImage::Bytes& bytes) {
+        for (size_t i = m_free.size(); i-- > 0;) {
+            if (m_free[i].capacity() == size) {
+                m_held -= size;
+                bytes.swap(m_free[i]);
+                m_free.erase(m_free.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kMinBytes = size_t{64} << 10;
+    static constexpr size_t kMaxHeld = size_t{64} << 20;
+    static constexpr size_t kMaxBuffers = 16;
+    std::vector<xImage::Bytes> m_free;
+    size_t m_held = 0;
+};
+
+// Each thread's pool lives until the thread ends; images that go after it free their buffers.
+thread_local bool t_poolGone = false;
+
+BufferPool* Pool() {
+    if (t_poolGone) {
+        return nullptr;
+    }
+    thread_local struct Owner {
+        ~Owner() { t_poolGone = true; }
+        BufferPool pool;
+    } owner;
+    return &owner.pool;
+}
+
+void Recycle(xImage::Bytes& bytes) {
+    if (BufferPool* pool = Pool()) {
+        pool->Put(bytes);
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+}
+
+}  // namespace
+
+xImage::~xImage() {
+    Recycle(m_bits);
+}
+
 unsigned xImage::RoundDepth(unsigned bitsPerPixel) {
     if (bitsPerPixel <= 1) {
         return 1;
@@ -28,8 +99,21 @@ unsigned xImage::PitchFor(unsigned width, unsigned bpp) {
 // A zero-filled image at the rounded depth (grey palette up to 8 bits); empty for a zero or
 // oversized request. Always true.
 bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
-    m_bits.clear();
-    m_bits.shrink_to_fit();
+    return Allocate(width, height, bitsPerPixel, true);
+}
+
+bool xImage::CreateForOverwrite(unsigned width, unsigned height, unsigned bitsPerPixel) {
+    return Allocate(width, height, bitsPerPixel, false);
+}
+
+void xImage::ZeroPadding() {
+    const size_t used = static_cast<size_t>(m_width) * (m_bpp / 8);
+    for (unsigned r = 0; used < m_pitch && r < m_height; ++r) {
+        memset(GetScanLine(static_cast<int>(r)) + used, 0, m_pitch - used);
+    }
+}
+
+bool xImage::Allocate(unsigned width, unsigned height, unsigned bitsPerPixel, bool zeroed) {
     m_palette.clear();
     m_width = m_height = m_pitch = 0;
     m_bpp = 0;
@@ -39,10 +123,25 @@ bool xImage::Create(unsigned width, unsigned height, unsigned bitsPerPixel) {
     // limit and allocate gigabytes.
     const unsigned pitch = PitchFor(width, bpp);
     uint64_t storedBytes = static_cast<uint64_t>(pitch) * height;
-    if (width == 0 || height == 0 || pixelBytes > kMaxDataSize || storedBytes > kMaxDataSize) {
+    const bool fits =
+        width != 0 && height != 0 && pixelBytes <= kMaxDataSize && storedBytes <= kMaxDataSize;
+    const size_t size = fits ? static_cast<size_t>(storedBytes) : 0;
+    // A buffer of the very size is kept: its pages are in memory already.
+    if (m_bits.capacity() != size) {
+        Recycle(m_bits);
+        BufferPool* pool = Pool();
+        if (fits && pool != nullptr) {
+            pool->Take(size, m_bits);
+        }
+    }
+    if (!fits) {
         return true;
     }
-    m_bits.assign(static_cast<size_t>(pitch) * height, 0);
+    if (zeroed) {
+        m_bits.assign(size, 0);
+    } else {
+        m_bits.resize(size);
+    }
     m_width = width;
     m_height = height;
     m_bpp = static_cast<unsigned short>(bpp);
@@ -147,7 +246,11 @@ bool xImage::CopyTo(xImage* target, bool copyPixels) const {
     if (!target) {
         return false;
     }
-    target->Create(m_width, m_height, m_bpp);
+    if (copyPixels) {
+        target->CreateForOverwrite(m_width, m_height, m_bpp);
+    } else {
+        target->Create(m_width, m_height, m_bpp);
+    }
     if (copyPixels && !target->IsEmpty()) {
         memcpy(target->m_bits.data(), m_bits.data(), m_bits.size());
     }
@@ -199,10 +302,11 @@ bool xImage::ToGray() {
         return true;
     }
     xImage gray;
-    gray.Create(m_width, m_height, 8);
+    gray.CreateForOverwrite(m_width, m_height, 8);
     if (gray.IsEmpty()) {
         return false;
     }
+    gray.ZeroPadding();
     gray.SetResolution(m_xDpi, m_yDpi);
     if (m_bpp == 24) {
         for (unsigned r = 0; r < m_height; ++r) {
@@ -213,12 +317,32 @@ bool xImage::ToGray() {
             }
         }
     } else {
-        // 1 and 4 bits: each pixel takes the grey level of its palette entry.
+        // 1 and 4 bits: each pixel takes the grey level of its palette entry, a whole packed
+        // byte at a time through a table of the levels it expands to.
+        const unsigned perByte = 8 / m_bpp;
+        unsigned char expand[256][8];
+        for (unsigned b = 0; b < 256; ++b) {
+            const unsigned char packed = static_cast<unsigned char>(b);
+            for (unsigned x = 0; x < perByte; ++x) {
+                expand[b][x] = level[xpixel::GetIndex(&packed, x, m_bpp)];
+            }
+        }
+        const unsigned whole = m_width / perByte;
         for (unsigned r = 0; r < m_height; ++r) {
             const unsigned char* src = GetScanLine(static_cast<int>(r));
             unsigned char* dst = gray.GetScanLine(static_cast<int>(r));
-            for (unsigned x = 0; x < m_width; ++x) {
-                dst[x] = level[xpixel::GetIndex(src, x, m_bpp)];
+            // Copies of a constant size, which compile to single moves.
+            if (perByte == 8) {
+                for (unsigned i = 0; i < whole; ++i, dst += 8) {
+                    memcpy(dst, expand[src[i]], 8);
+                }
+            } else {
+                for (unsigned i = 0; i < whole; ++i, dst += 2) {
+                    memcpy(dst, expand[src[i]], 2);
+                }
+            }
+            for (unsigned x = whole * perByte; x < m_width; ++x, ++dst) {
+                *dst = level[xpixel::GetIndex(src, x, m_bpp)];
             }
         }
     }
@@ -253,7 +377,13 @@ bool xImage::ConvertRgbAndBgr() {
     LOGD("ConvertRgbAndBgr height: %d, width: %d", m_height, m_width);
     for (unsigned r = 0; r < m_height; ++r) {
         unsigned char* p = GetScanLine(static_cast<int>(r));
-        for (unsigned x = 0; x < m_width; ++x, p += 3) {
+        unsigned x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        for (; xpixel::kSsse3 && x + 16 <= m_width; x += 16, p += 48) {
+            xpixel::SwapOuterBytes16(p);
+        }
+#endif
+        for (; x < m_width; ++x, p += 3) {
             std::swap(p[0], p[2]);
         }
     }

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum ENUM_CXIMAGE_FORMATS {
@@ -45,8 +47,28 @@ struct xRgbQuad {
     uint8_t reserved;
 };
 
+// Leaves new bytes uninitialised: a buffer that is written in full need not be zeroed first.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class xImage {
 public:
+    using Bytes = std::vector<unsigned char, DefaultInitAllocator<unsigned char>>;
+
     // Largest pixel buffer an image may hold, in bytes.
     static constexpr uint64_t kMaxDataSize = 268435456;
 
@@ -54,12 +76,19 @@ public:
     // Copies `height` rows of `bytesPerLine` bytes; depths 1, 4, 8, 24 and 32 (kept as 24).
     xImage(unsigned char* data, unsigned bytesPerLine, unsigned width, unsigned height,
            unsigned bitsPerPixel);
-    virtual ~xImage() = default;
+    // The pixel buffer goes back to the thread's pool of buffers (see Allocate).
+    virtual ~xImage();
     xImage(const xImage&) = delete;
     xImage& operator=(const xImage&) = delete;
 
     // --- storage (Image/ximage.cpp) ---
     bool Create(unsigned width, unsigned height, unsigned bitsPerPixel);
+    // As Create, but the bytes are left as they come: for a caller that writes every byte,
+    // row padding included.
+    bool CreateForOverwrite(unsigned width, unsigned height, unsigned bitsPerPixel);
+    // Zeroes the bytes of each row past its last whole pixel byte (8 and 24 bits), for an
+    // image created for overwriting whose writer leaves them.
+    void ZeroPadding();
     unsigned GetWidth() const { return m_width; }
     unsigned GetHeight() const { return m_height; }
     unsigned short GetBpp() const { return m_bpp; }
@@ -123,6 +152,11 @@ public:
     // Makes the pixels that are black by `tolerance` pure black, so halftoning keeps them solid.
     bool BlackenNearBlack(black_tolerance_t tolerance);
     bool ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan);
+    // ExtractBlack and then ExtractYMC of a 24-bit page, in one pass over it.
+    bool ExtractPlanes(xImage* mask, xImage* black, xImage* yellow, xImage* magenta, xImage* cyan,
+                       black_tolerance_t tolerance = {0, 0});
+    // 24 bits to an 8-bit map of where the image is white (255) and where not (0).
+    bool ToWhiteMap();
     PixelBounds GetContentBounds(bool blackBackground) const;
     bool CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill);
     bool EnlargeWhite(int radius, unsigned char value);
@@ -139,6 +173,7 @@ public:
     void Swap(xImage& other);
 
 private:
+    bool Allocate(unsigned width, unsigned height, unsigned bitsPerPixel, bool zeroed);
     bool LoadFile(const char* path, ENUM_CXIMAGE_FORMATS format, std::string& problem);
 
     unsigned m_width = 0;
@@ -148,5 +183,5 @@ private:
     unsigned m_xDpi = 96;
     unsigned m_yDpi = 96;
     std::vector<xRgbQuad> m_palette;
-    std::vector<unsigned char> m_bits;
+    Bytes m_bits;
 };

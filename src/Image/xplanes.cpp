@@ -1,10 +1,13 @@
 // Ink planes, valid areas, mask fills, shifts and row packing.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "Image/ximage.h"
+#include "Image/xpixel.h"
 
 namespace {
 
@@ -131,16 +134,186 @@ inline bool IsPureBlack(const uint8_t* p) {
     return B == 1 ? p[0] == 0 : (p[0] | p[1] | p[2]) == 0;
 }
 
+// Whether the B-byte pixel at `p` moves to the black plane, without branches.
+template <unsigned B, bool Masked, bool Exact>
+inline bool MovesToBlack(const uint8_t* __restrict p, const uint8_t* __restrict m, unsigned x,
+                         uint8_t moveAt, black_tolerance_t tol) {
+    bool black;
+    if (Exact) {
+        black = IsPureBlack<B>(p);
+    } else {
+        const unsigned hi =
+            B == 3 ? std::max<unsigned>(p[0], std::max<unsigned>(p[1], p[2])) : p[0];
+        const unsigned lo =
+            B == 3 ? std::min<unsigned>(p[0], std::min<unsigned>(p[1], p[2])) : p[0];
+        black = (hi <= tol.level) & (hi - lo <= tol.spread);
+    }
+    return Masked ? black & (m[x] == moveAt) : black;
+}
+
+// Pixels that moved to the black plane (k 255) become white; few do, so whole words of k
+// that are 0 are skipped.
+template <unsigned B>
+void WhitenMoved(uint8_t* px, const uint8_t* k, unsigned width) {
+    unsigned x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t word;
+        memcpy(&word, k + x, 8);
+        for (unsigned i = 0; word != 0 && i < 8; ++i) {
+            if (k[x + i]) {
+                memset(px + B * (x + i), 0xFF, B);
+            }
+        }
+    }
+    for (; x < width; ++x) {
+        if (k[x]) {
+            memset(px + B * x, 0xFF, B);
+        }
+    }
+}
+
+using xpixel::kSsse3;
+
+#if defined(__x86_64__) || defined(__i386__)
+using xpixel::Channels16;
+using xpixel::Deinterleave16;
+using xpixel::Store16;
+
+// 0xFF where the pixel moves to black: pure black, and the mask at `moveAt` when given.
+ZAVCP_SSSE3 inline __m128i Moves16(const Channels16& ch, const uint8_t* m, uint8_t moveAt) {
+    __m128i black = _mm_cmpeq_epi8(_mm_or_si128(_mm_or_si128(ch.first, ch.second), ch.third),
+                                   _mm_setzero_si128());
+    if (m) {
+        const __m128i level = _mm_set1_epi8(static_cast<char>(moveAt));
+        black = _mm_and_si128(
+            black, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m)), level));
+    }
+    return black;
+}
+
+// The whole groups of 16 of a row; each returns how many pixels it did.
+ZAVCP_SSSE3 unsigned BlackRow16(const uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width,
+                                uint8_t moveAt) {
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        Store16(k + x, Moves16(Deinterleave16(px + 3 * x), m ? m + x : nullptr, moveAt));
+    }
+    return x;
+}
+
+ZAVCP_SSSE3 unsigned SplitRow16(const uint8_t* px, uint8_t* k, uint8_t* yellow, uint8_t* magenta,
+                                uint8_t* cyan, const uint8_t* m, unsigned width, uint8_t moveAt) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const Channels16 ch = Deinterleave16(px + 3 * x);
+        const __m128i moves = Moves16(ch, m ? m + x : nullptr, moveAt);
+        Store16(k + x, moves);
+        Store16(yellow + x, _mm_andnot_si128(moves, _mm_xor_si128(ch.first, ones)));
+        Store16(magenta + x, _mm_andnot_si128(moves, _mm_xor_si128(ch.second, ones)));
+        Store16(cyan + x, _mm_andnot_si128(moves, _mm_xor_si128(ch.third, ones)));
+    }
+    return x;
+}
+
+ZAVCP_SSSE3 unsigned ComplementRow16(const uint8_t* px, uint8_t* yellow, uint8_t* magenta,
+                                     uint8_t* cyan, unsigned width) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const Channels16 ch = Deinterleave16(px + 3 * x);
+        Store16(yellow + x, _mm_xor_si128(ch.first, ones));
+        Store16(magenta + x, _mm_xor_si128(ch.second, ones));
+        Store16(cyan + x, _mm_xor_si128(ch.third, ones));
+    }
+    return x;
+}
+
+ZAVCP_SSSE3 unsigned WhiteMapRow16(const uint8_t* px, uint8_t* out, unsigned width) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const Channels16 ch = Deinterleave16(px + 3 * x);
+        Store16(out + x,
+                _mm_cmpeq_epi8(_mm_and_si128(_mm_and_si128(ch.first, ch.second), ch.third), ones));
+    }
+    return x;
+}
+#else
+unsigned BlackRow16(const uint8_t*, uint8_t*, const uint8_t*, unsigned, uint8_t) {
+    return 0;
+}
+unsigned SplitRow16(const uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint8_t*, const uint8_t*,
+                    unsigned, uint8_t) {
+    return 0;
+}
+unsigned ComplementRow16(const uint8_t*, uint8_t*, uint8_t*, uint8_t*, unsigned) {
+    return 0;
+}
+unsigned WhiteMapRow16(const uint8_t*, uint8_t*, unsigned) {
+    return 0;
+}
+#endif
+
+// 0xFF in the bytes of the four pixels from x on that stay, 0 in those that move to black (as
+// MovesToBlack with Exact).
+template <bool Masked>
+inline uint32_t Stays4(const xpixel::Channels4& ch, const uint8_t* m, unsigned x, uint8_t moveAt) {
+    uint32_t stays = xpixel::NonZeroBytes(ch.first | ch.second | ch.third);
+    if (Masked) {
+        uint32_t mw;
+        memcpy(&mw, m + x, 4);
+        stays |= xpixel::NonZeroBytes(mw ^ (0x01010101u * moveAt));
+    }
+    return stays;
+}
+
 template <unsigned B, bool Masked, bool Exact>
 void ExtractBlackRow(uint8_t* __restrict px, uint8_t* __restrict k, const uint8_t* __restrict m,
                      unsigned width, uint8_t moveAt, black_tolerance_t tol) {
-    for (unsigned x = 0; x < width; ++x) {
-        uint8_t* p = px + B * x;
-        if ((Exact ? IsPureBlack<B>(p) : IsBlack<B>(p, tol)) && (!Masked || m[x] == moveAt)) {
-            k[x] = 255;
-            memset(p, 0xFF, B);
+    unsigned x = 0;
+    if (kSsse3 && B == 3 && Exact) {
+        x = BlackRow16(px, k, Masked ? m : nullptr, width, moveAt);
+    }
+    if (xpixel::kWords && B == 3 && Exact) {
+        for (; x + 4 <= width; x += 4) {
+            xpixel::Store4(k + x, ~Stays4<Masked>(xpixel::Deinterleave4(px + 3 * x), m, x, moveAt));
         }
     }
+    for (; x < width; ++x) {
+        k[x] = MovesToBlack<B, Masked, Exact>(px + B * x, m, x, moveAt, tol) ? 255 : 0;
+    }
+    WhitenMoved<B>(px, k, width);
+}
+
+// ExtractBlackRow and then the complements of what stays into Y, M and C, in one pass.
+template <bool Masked, bool Exact>
+void SplitRow(uint8_t* __restrict px, uint8_t* __restrict k, uint8_t* __restrict yellow,
+              uint8_t* __restrict magenta, uint8_t* __restrict cyan, const uint8_t* __restrict m,
+              unsigned width, uint8_t moveAt, black_tolerance_t tol) {
+    unsigned x = 0;
+    if (kSsse3 && Exact) {
+        x = SplitRow16(px, k, yellow, magenta, cyan, Masked ? m : nullptr, width, moveAt);
+    }
+    if (xpixel::kWords && Exact) {
+        for (; x + 4 <= width; x += 4) {
+            const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
+            const uint32_t stays = Stays4<Masked>(ch, m, x, moveAt);
+            xpixel::Store4(k + x, ~stays);
+            xpixel::Store4(yellow + x, ~ch.first & stays);
+            xpixel::Store4(magenta + x, ~ch.second & stays);
+            xpixel::Store4(cyan + x, ~ch.third & stays);
+        }
+    }
+    for (; x < width; ++x) {
+        const uint8_t* p = px + 3 * x;
+        const uint8_t keep = MovesToBlack<3, Masked, Exact>(p, m, x, moveAt, tol) ? 0 : 0xFF;
+        k[x] = static_cast<uint8_t>(~keep);
+        yellow[x] = static_cast<uint8_t>((255 - p[0]) & keep);
+        magenta[x] = static_cast<uint8_t>((255 - p[1]) & keep);
+        cyan[x] = static_cast<uint8_t>((255 - p[2]) & keep);
+    }
+    WhitenMoved<3>(px, k, width);
 }
 
 template <unsigned B>
@@ -152,16 +325,32 @@ void BlackenRow(uint8_t* px, unsigned width, black_tolerance_t tol) {
     }
 }
 
-template <unsigned B>
-void ExtractBlackRow(uint8_t* px, uint8_t* k, const uint8_t* m, unsigned width, uint8_t moveAt,
-                     black_tolerance_t tol) {
+// No mask, or an 8-bit one of the page's size.
+bool FitsAsMask(const xImage* mask, const xImage& page) {
+    return !mask || (mask->GetBpp() == 8 && SameSize(*mask, page));
+}
+
+// Recreates each plane as 8 bits at the page's size, for writing whole; padding zeroed.
+bool CreatePlanes(const xImage& page, std::initializer_list<xImage*> planes) {
+    for (xImage* plane : planes) {
+        if (!plane->CreateForOverwrite(page.GetWidth(), page.GetHeight(), 8)) {
+            return false;
+        }
+        plane->ZeroPadding();
+    }
+    return true;
+}
+
+// Calls row(masked, exact) with std::bool_constant arguments for the mask and tolerance at
+// hand, so the per-pixel loops carry no tests of the options.
+template <typename Row>
+void WithOptions(bool masked, black_tolerance_t tol, Row row) {
     const bool exact = tol.level == 0;
-    if (m) {
-        exact ? ExtractBlackRow<B, true, true>(px, k, m, width, moveAt, tol)
-              : ExtractBlackRow<B, true, false>(px, k, m, width, moveAt, tol);
+    if (masked) {
+        exact ? row(std::true_type{}, std::true_type{}) : row(std::true_type{}, std::false_type{});
     } else {
-        exact ? ExtractBlackRow<B, false, true>(px, k, m, width, moveAt, tol)
-              : ExtractBlackRow<B, false, false>(px, k, m, width, moveAt, tol);
+        exact ? row(std::false_type{}, std::true_type{})
+              : row(std::false_type{}, std::false_type{});
     }
 }
 
@@ -173,23 +362,44 @@ bool xImage::ExtractBlack(xImage* mask, xImage* black, black_tolerance_t toleran
     if (!black || m_bpp < 8) {
         return false;
     }
-    if (mask && (mask->GetBpp() != 8 || !SameSize(*mask, *this))) {
-        return false;
-    }
-    if (!black->Create(m_width, m_height, 8)) {
+    if (!FitsAsMask(mask, *this) || !CreatePlanes(*this, {black})) {
         return false;
     }
     const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
-    for (unsigned y = 0; y < m_height; ++y) {
-        uint8_t* row = GetScanLine(static_cast<int>(y));
-        uint8_t* k = black->GetScanLine(static_cast<int>(y));
-        const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
-        if (m_bpp == 8) {
-            ExtractBlackRow<1>(row, k, m, m_width, moveAt, tolerance);
-        } else {
-            ExtractBlackRow<3>(row, k, m, m_width, moveAt, tolerance);
+    WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
+        for (unsigned y = 0; y < m_height; ++y) {
+            uint8_t* row = GetScanLine(static_cast<int>(y));
+            uint8_t* k = black->GetScanLine(static_cast<int>(y));
+            const uint8_t* m = mask ? mask->GetScanLine(static_cast<int>(y)) : nullptr;
+            if (m_bpp == 8) {
+                ExtractBlackRow<1, masked, exact>(row, k, m, m_width, moveAt, tolerance);
+            } else {
+                ExtractBlackRow<3, masked, exact>(row, k, m, m_width, moveAt, tolerance);
+            }
         }
+    });
+    return true;
+}
+
+// ExtractBlack followed by ExtractYMC on a 24-bit page, in one pass over it.
+bool xImage::ExtractPlanes(xImage* mask, xImage* black, xImage* yellow, xImage* magenta,
+                           xImage* cyan, black_tolerance_t tolerance) {
+    if (!black || !yellow || !magenta || !cyan || m_bpp != 24) {
+        return false;
     }
+    if (!FitsAsMask(mask, *this) || !CreatePlanes(*this, {black, yellow, magenta, cyan})) {
+        return false;
+    }
+    const uint8_t moveAt = mask ? StoredLevel(*mask, 0) : 0;
+    WithOptions(mask != nullptr, tolerance, [&](auto masked, auto exact) {
+        for (unsigned y = 0; y < m_height; ++y) {
+            const int r = static_cast<int>(y);
+            SplitRow<masked, exact>(GetScanLine(r), black->GetScanLine(r), yellow->GetScanLine(r),
+                                    magenta->GetScanLine(r), cyan->GetScanLine(r),
+                                    mask ? mask->GetScanLine(r) : nullptr, m_width, moveAt,
+                                    tolerance);
+        }
+    });
     return true;
 }
 
@@ -214,24 +424,55 @@ bool xImage::ExtractYMC(xImage* yellow, xImage* magenta, xImage* cyan) {
     if (!yellow || !magenta || !cyan || m_bpp != 24) {
         return false;
     }
-    xImage* planes[3] = {yellow, magenta, cyan};
-    for (xImage* plane : planes) {
-        if (!plane->Create(m_width, m_height, 8)) {
-            return false;
-        }
+    if (!CreatePlanes(*this, {yellow, magenta, cyan})) {
+        return false;
     }
     for (unsigned y = 0; y < m_height; ++y) {
-        const uint8_t* px = GetScanLine(static_cast<int>(y));
-        uint8_t* rows[3];
-        for (int p = 0; p < 3; ++p) {
-            rows[p] = planes[p]->GetScanLine(static_cast<int>(y));
+        const int r = static_cast<int>(y);
+        const uint8_t* __restrict px = GetScanLine(r);
+        uint8_t* __restrict y0 = yellow->GetScanLine(r);
+        uint8_t* __restrict m0 = magenta->GetScanLine(r);
+        uint8_t* __restrict c0 = cyan->GetScanLine(r);
+        unsigned x = kSsse3 ? ComplementRow16(px, y0, m0, c0, m_width) : 0;
+        for (; xpixel::kWords && x + 4 <= m_width; x += 4) {
+            const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
+            xpixel::Store4(y0 + x, ~ch.first);
+            xpixel::Store4(m0 + x, ~ch.second);
+            xpixel::Store4(c0 + x, ~ch.third);
         }
-        for (unsigned x = 0; x < m_width; ++x, px += 3) {
-            rows[0][x] = static_cast<uint8_t>(255 - px[0]);
-            rows[1][x] = static_cast<uint8_t>(255 - px[1]);
-            rows[2][x] = static_cast<uint8_t>(255 - px[2]);
+        for (; x < m_width; ++x) {
+            y0[x] = static_cast<uint8_t>(255 - px[3 * x]);
+            m0[x] = static_cast<uint8_t>(255 - px[3 * x + 1]);
+            c0[x] = static_cast<uint8_t>(255 - px[3 * x + 2]);
         }
     }
+    return true;
+}
+
+// A 24-bit image becomes 8 bits: 255 where it was white, 0 elsewhere; same size. False, the
+// image unchanged, at other depths.
+bool xImage::ToWhiteMap() {
+    if (m_bpp != 24) {
+        return false;
+    }
+    xImage map;
+    if (!CreatePlanes(*this, {&map})) {
+        return false;
+    }
+    for (unsigned y = 0; y < m_height; ++y) {
+        const uint8_t* __restrict px = GetScanLine(static_cast<int>(y));
+        uint8_t* __restrict out = map.GetScanLine(static_cast<int>(y));
+        unsigned x = kSsse3 ? WhiteMapRow16(px, out, m_width) : 0;
+        for (; xpixel::kWords && x + 4 <= m_width; x += 4) {
+            const xpixel::Channels4 ch = xpixel::Deinterleave4(px + 3 * x);
+            xpixel::Store4(out + x, ~xpixel::NonZeroBytes(~(ch.first & ch.second & ch.third)));
+        }
+        for (; x < m_width; ++x) {
+            out[x] = (px[3 * x] & px[3 * x + 1] & px[3 * x + 2]) == 0xFF ? 0xFF : 0;
+        }
+    }
+    map.SetResolution(m_xDpi, m_yDpi);
+    Swap(map);
     return true;
 }
 
@@ -339,7 +580,7 @@ bool xImage::Offset(int dx, int dy) {
         return false;
     }
     const uint8_t fill = (m_bpp == 8 && GetColorType() == 1) ? 0xFF : 0x00;
-    std::vector<unsigned char> shifted(m_bits.size(), fill);
+    Bytes shifted(m_bits.size(), fill);
     const int64_t w = m_width;
     const int64_t h = m_height;
     const int64_t x0 = std::max<int64_t>(0, -int64_t{dx});

@@ -250,6 +250,65 @@ unsigned NearestEntry(const std::vector<xRgbQuad>& pal, const unsigned char* bgr
     return best;
 }
 
+// True when each target coordinate takes a single source pixel at weight 1: the filter then
+// copies pixels (1 x s is s, and the rounding margin never reaches the next level), which
+// Replicate does without the float passes.
+bool CopiesPixels(const AxisTaps& taps) {
+    return taps.maxCount == 1 &&
+           std::all_of(taps.weights.begin(), taps.weights.end(), [](float w) { return w == 1; });
+}
+
+// dst[y][x] = src[ty.first[y]][tx.first[x]], palette indices through `entry` (what the
+// nearest-colour search gives for each source index's colour); rows padding stays as created.
+void Replicate(const xImage& src, xImage& dst, const AxisTaps& tx, const AxisTaps& ty,
+               const std::vector<unsigned char>& entry) {
+    const unsigned bpp = src.GetBpp();
+    const unsigned width = dst.GetWidth();
+    const unsigned b = bpp / 8;
+    const unsigned* __restrict sx = tx.first.data();
+    for (unsigned y = 0; y < dst.GetHeight(); ++y) {
+        unsigned char* __restrict out = dst.GetScanLine(static_cast<int>(y));
+        if (y > 0 && ty.first[y] == ty.first[y - 1]) {
+            memcpy(out, out - dst.GetPitch(), dst.GetPitch());
+            continue;
+        }
+        const unsigned char* __restrict in = src.GetScanLine(static_cast<int>(ty.first[y]));
+        if (entry.empty() && b == 1) {
+            for (unsigned x = 0; x < width; ++x) {
+                out[x] = in[sx[x]];
+            }
+        } else if (entry.empty()) {
+            for (unsigned x = 0; x < width; ++x) {
+                memcpy(out + 3 * x, in + 3 * size_t{sx[x]}, 3);
+            }
+        } else if (bpp == 8) {
+            for (unsigned x = 0; x < width; ++x) {
+                out[x] = entry[in[sx[x]]];
+            }
+        } else if (bpp == 1) {
+            // Whole bytes, the leftmost pixel in the high bit.
+            unsigned acc = 0;
+            unsigned x = 0;
+            for (; x < width; ++x) {
+                acc = (acc << 1) | entry[(in[sx[x] >> 3] >> (7 - (sx[x] & 7))) & 1u];
+                if ((x & 7) == 7) {
+                    out[x >> 3] = static_cast<unsigned char>(acc);
+                    acc = 0;
+                }
+            }
+            if (x & 7) {
+                const unsigned keep = 0xFFu >> (x & 7);
+                out[x >> 3] =
+                    static_cast<unsigned char>((acc << (8 - (x & 7))) | (out[x >> 3] & keep));
+            }
+        } else {
+            for (unsigned x = 0; x < width; ++x) {
+                xpixel::SetIndex(out, x, bpp, entry[xpixel::GetIndex(in, sx[x], bpp)]);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // Re-samples in place to width x height (same depth, palette kept) with method 6 (Lanczos) or
@@ -261,7 +320,13 @@ bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod metho
         return true;
     }
     xImage dst;
-    dst.Create(width, height, m_bpp);
+    // Packed pixels are set bit by bit into zeroed rows; whole bytes are all written.
+    if (m_bpp >= 8) {
+        dst.CreateForOverwrite(width, height, m_bpp);
+        dst.ZeroPadding();
+    } else {
+        dst.Create(width, height, m_bpp);
+    }
     if (dst.IsEmpty()) {
         return true;
     }
@@ -276,6 +341,22 @@ bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod metho
     const AxisTaps ty = by.Build(height, reducing, !bothReduce);
 
     RowSource source(*this);
+    if (CopiesPixels(tx) && CopiesPixels(ty)) {
+        std::vector<unsigned char> entry;
+        if (!source.Direct()) {
+            entry.resize(size_t{1} << m_bpp);
+            for (size_t i = 0; i < entry.size(); ++i) {
+                const xRgbQuad e = i < m_palette.size() ? m_palette[i] : xRgbQuad{0, 0, 0, 0};
+                const unsigned char bgr[3] = {e.blue, e.green, e.red};
+                const unsigned nearest = NearestEntry(m_palette, bgr);
+                // As SetIndex stores it.
+                entry[i] = static_cast<unsigned char>(m_bpp == 1 ? nearest != 0 : nearest);
+            }
+        }
+        Replicate(*this, dst, tx, ty, entry);
+        Swap(dst);
+        return true;
+    }
     const unsigned ch = source.Channels();
     const size_t rowFloats = static_cast<size_t>(width) * ch;
     // Filtered source rows, slot r % cap. A strong reduction needs many source rows per

@@ -145,7 +145,7 @@ bool RbnType::PrintYMC(PrintArea const& rect) {
     return true;
 }
 
-bool RbnType::ExtractK(const char* maskPath) {
+bool RbnType::ExtractK(const char* maskPath, bool andYMC) {
     LOGD("Method ExtractK in, pxImage: %p", static_cast<void*>(m_pxImage.get()));
     if (m_pxImage == nullptr) {
         return false;
@@ -157,9 +157,14 @@ bool RbnType::ExtractK(const char* maskPath) {
                   m_pxImage->GetHeight(), m_context.NeedRotate());
     if (!mask.loaded) {
         LOGD("Load kValid bitmap failed");
-        return m_pxImage->ExtractBlack(nullptr, &m_imgK, tolerance);
+        return SplitPage(nullptr, tolerance, andYMC);
     }
-    return mask.mask != nullptr && m_pxImage->ExtractBlack(mask.mask.get(), &m_imgK, tolerance);
+    return mask.mask != nullptr && SplitPage(mask.mask.get(), tolerance, andYMC);
+}
+
+bool RbnType::SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC) {
+    return andYMC ? m_pxImage->ExtractPlanes(mask, &m_imgK, &m_imgY, &m_imgM, &m_imgC, tolerance)
+                  : m_pxImage->ExtractBlack(mask, &m_imgK, tolerance);
 }
 
 bool RbnType::ExtractYMC() {
@@ -303,12 +308,24 @@ bool RbnType::SendKBand(const char* name, PrintArea const& rect) {
 }
 
 bool RbnType::BuildColorPlanes() {
-    return YMCToOutputSize() && ColorTransform() && ExtractYMC();
+    return YMCToOutputSize() && ColorTransform() && ExtractYMC() && CompactPage();
 }
 
 bool RbnType::BuildColorAndBlackPlanes() {
+    const xImage* page = m_pxImage.get();
+    // Nothing between taking the black and the split changes the page: one pass for both.
+    if (page && page->GetBpp() == 24 && page->GetWidth() == Job().OutputColorWidth() &&
+        page->GetHeight() == Job().OutputColorHeight() && JobTransform() == nullptr) {
+        return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize() &&
+               CompactPage();
+    }
     return ExtractK(m_context.KValidMaskPath().c_str()) && YMCToOutputSize() && KToOutputSize() &&
-           ColorTransform() && ExtractYMC();
+           ColorTransform() && ExtractYMC() && CompactPage();
+}
+
+bool RbnType::CompactPage() {
+    // The last side of a card is sent as soon as it is built; an earlier one waits.
+    return m_context.IsCardEndPage() || m_pxImage->ToWhiteMap();
 }
 
 JobCache::MaskLookup RbnType::PanelMask(const std::string& path, unsigned width, unsigned height,

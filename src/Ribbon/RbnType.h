@@ -46,8 +46,9 @@ public:
     virtual bool PrintYMC(PrintArea const& rect);
 
     // Moves the page's pure-black pixels to K, only where the mask at `maskPath` is black
-    // (everywhere when it does not load).
-    bool ExtractK(const char* maskPath);
+    // (everywhere when it does not load); with `andYMC` the rest goes into Y, M, C in the same
+    // pass, as ExtractYMC() would.
+    bool ExtractK(const char* maskPath, bool andYMC = false);
     bool ExtractYMC();
     // True when one of the Y, M, C, K planes carries ink.
     bool HasInk();
@@ -91,7 +92,8 @@ protected:
     // The black-panel steps: nothing for a white K plane, else the K area command (not on
     // 240/241) and the band of m_imgK as the panel `name`.
     bool SendKBand(const char* name, PrintArea const& rect);
-    // Page scaled to the colour output size, colour-managed, cut into Y, M, C; no K.
+    // Page scaled to the colour output size, colour-managed, cut into Y, M, C; no K. A side
+    // the card's next side follows then keeps its page as ToWhiteMap() makes it.
     bool BuildColorPlanes();
     // K taken from the page as rendered, then as BuildColorPlanes(), K scaled to mono size.
     bool BuildColorAndBlackPlanes();
@@ -109,6 +111,11 @@ protected:
     int m_printType;
 
 private:
+    // After the split, a side that waits for the card's next one keeps only where its page is
+    // white: all that its sending and panel masks still ask of it, in a third of the memory.
+    bool CompactPage();
+    // The black extraction of ExtractK, with the Y, M, C split when asked.
+    bool SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC);
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
     bool BandStart(const xImage& plane, PrintArea const& rect, int& first) const;
     // The mask at `path` turned upright, scaled to `width` x `height`, greyed, turned half

@@ -75,6 +75,44 @@ TEST(ToGray, PaletteImagesBecomeTheLevelsOfTheirEntries) {
     EXPECT_TRUE(mapped.IsIdentityGrayPalette());
 }
 
+// Packed rows are expanded a byte at a time; every width ends its rows differently.
+TEST(ToGray, PackedRowsOfEveryWidthMatchTheirPixelsEntries) {
+    const std::vector<xRgbQuad> palettes[] = {
+        {{0, 0, 0, 0}, {255, 255, 255, 0}},
+        {{255, 255, 255, 0}, {10, 20, 30, 0}},
+    };
+    const unsigned widths[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 648, 656, 1324};
+    unsigned seed = 7;
+    for (unsigned bpp : {1u, 4u}) {
+        for (unsigned width : widths) {
+            xImage img;
+            img.Create(width, 3, bpp);
+            if (bpp == 1) {
+                img.SetPalette(palettes[width % 2]);
+            }
+            for (unsigned i = 0; i < img.GetDataSize(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                img.GetBits()[i] = static_cast<unsigned char>(seed >> 16);
+            }
+            std::vector<unsigned> expected;
+            for (unsigned r = 0; r < 3; ++r) {
+                for (unsigned x = 0; x < width; ++x) {
+                    const xRgbQuad e = img.GetPalette()[xpixel::GetIndex(
+                        img.GetScanLine(static_cast<int>(r)), x, bpp)];
+                    expected.push_back((117u * e.blue + 601u * e.green + 306u * e.red) >> 10);
+                }
+            }
+            ASSERT_TRUE(img.ToGray());
+            std::vector<unsigned> got;
+            for (unsigned r = 0; r < 3; ++r) {
+                const unsigned char* row = img.GetScanLine(static_cast<int>(r));
+                got.insert(got.end(), row, row + width);
+            }
+            EXPECT_EQ(got, expected) << bpp << " bits, width " << width;
+        }
+    }
+}
+
 TEST(ToGray, GreyImageStaysAsItIsAndEmptyIsRefused) {
     xImage img;
     img.Create(2, 1, 8);

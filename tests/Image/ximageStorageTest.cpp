@@ -117,6 +117,30 @@ TEST(xImageStorage, CreateRoundsTheDepthAndPadsRows) {
     EXPECT_EQ(sixteen.GetPalette()[15].blue, 255);
 }
 
+// Buffers of images that went are handed to new images of the same size: Create must still
+// give zeros, whether the buffer comes from an image that went or from the image itself.
+TEST(xImageStorage, CreateZeroFillsABufferUsedBefore) {
+    const auto dirty = [](xImage& image) {
+        image.Create(640, 400, 8);
+        memset(image.GetBits(), 0xAB, image.GetDataSize());
+    };
+    {
+        xImage gone;
+        dirty(gone);
+    }
+    xImage image;
+    EXPECT_TRUE(image.Create(640, 400, 8));
+    EXPECT_TRUE(AllZero(image.GetBits(), image.GetDataSize()))
+        << "a buffer from an image that went";
+    memset(image.GetBits(), 0xAB, image.GetDataSize());
+    EXPECT_TRUE(image.Create(640, 400, 8));
+    EXPECT_TRUE(AllZero(image.GetBits(), image.GetDataSize())) << "the image's own buffer";
+    xImage other;
+    dirty(other);
+    EXPECT_TRUE(other.Create(320, 800, 8));
+    EXPECT_TRUE(AllZero(other.GetBits(), other.GetDataSize())) << "the same bytes in other rows";
+}
+
 TEST(xImageStorage, CreateLeavesTheImageEmptyBeyondItsLimits) {
     struct Case {
         const char* why;

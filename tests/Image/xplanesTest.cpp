@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Image/ximage.h"
@@ -220,6 +222,125 @@ TEST(ExtractBlackThenYMC, NeverInksOnePixelTwice) {
         }
         EXPECT_GT(moved, 0);
     }
+}
+
+// Planes taken sixteen or four pixels at a time must agree with the pixel-by-pixel definition at
+// every width (row ends), with and without a mask (either palette), exact and tolerant, and the
+// one-pass split must equal black extraction followed by the split.
+TEST(ExtractPlanes, EqualsBlackThenYMCByTheirDefinition) {
+    std::mt19937 rng(11);
+    const black_tolerance_t tolerances[] = {{0, 0}, {48, 12}};
+    for (unsigned width : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 16u, 17u, 20u, 31u, 35u, 48u, 53u}) {
+        for (int variant = 0; variant < 6; ++variant) {
+            const black_tolerance_t tol = tolerances[variant % 2];
+            const bool masked = variant >= 2;
+            const unsigned h = 5;
+            xImage page, mask;
+            page.Create(width, h, 24);
+            mask.Create(width, h, 8);
+            if (variant >= 4) {
+                ReversePalette(mask);
+            }
+            const uint8_t moveAt = variant >= 4 ? 255 : 0;
+            for (unsigned r = 0; r < h; ++r) {
+                for (unsigned x = 0; x < width; ++x) {
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const unsigned pick = rng() % 4;
+                        page.GetScanLine(r)[3 * x + ch] = uint8_t(pick == 0   ? rng() % 256
+                                                                  : pick == 1 ? rng() % 50
+                                                                              : 0);
+                    }
+                    mask.GetScanLine(r)[x] = rng() % 2 ? moveAt : uint8_t(rng() % 256);
+                }
+            }
+            std::vector<uint8_t> k, y, m, c, after = Bytes(page);
+            for (unsigned r = 0; r < h; ++r) {
+                for (unsigned x = 0; x < width; ++x) {
+                    uint8_t* p = &after[r * page.GetPitch() + 3 * x];
+                    const unsigned hi = std::max({p[0], p[1], p[2]});
+                    const unsigned lo = std::min({p[0], p[1], p[2]});
+                    const bool black = hi <= tol.level && hi - lo <= tol.spread &&
+                                       (!masked || mask.GetScanLine(r)[x] == moveAt);
+                    if (black) {
+                        memset(p, 0xFF, 3);
+                    }
+                    k.push_back(black ? 255 : 0);
+                    y.push_back(uint8_t(255 - p[0]));
+                    m.push_back(uint8_t(255 - p[1]));
+                    c.push_back(uint8_t(255 - p[2]));
+                }
+            }
+            const auto plane = [width](const xImage& img) {
+                std::vector<uint8_t> out;
+                for (unsigned r = 0; r < img.GetHeight(); ++r) {
+                    const uint8_t* row = img.GetScanLine(r);
+                    out.insert(out.end(), row, row + width);
+                    // Row padding is 0.
+                    EXPECT_TRUE(std::all_of(row + width, row + img.GetPitch(),
+                                            [](uint8_t b) { return b == 0; }));
+                }
+                return out;
+            };
+            xImage twoPass, kp, yp, mp, cp, k1, y1, m1, c1;
+            page.CopyTo(&twoPass, true);
+            ASSERT_TRUE(twoPass.ExtractBlack(masked ? &mask : nullptr, &kp, tol));
+            ASSERT_TRUE(twoPass.ExtractYMC(&yp, &mp, &cp));
+            ASSERT_TRUE(page.ExtractPlanes(masked ? &mask : nullptr, &k1, &y1, &m1, &c1, tol));
+            const std::string why =
+                "width " + std::to_string(width) + ", variant " + std::to_string(variant);
+            EXPECT_EQ(Bytes(page), after) << why;
+            EXPECT_EQ(Bytes(twoPass), after) << why;
+            for (const auto& [got, want] : {std::pair{&kp, &k},
+                                            {&yp, &y},
+                                            {&mp, &m},
+                                            {&cp, &c},
+                                            {&k1, &k},
+                                            {&y1, &y},
+                                            {&m1, &m},
+                                            {&c1, &c}}) {
+                EXPECT_EQ(plane(*got), *want) << why;
+            }
+        }
+    }
+    xImage grey, k, y, m, c;
+    grey.Create(4, 2, 8);
+    EXPECT_FALSE(grey.ExtractPlanes(nullptr, &k, &y, &m, &c)) << "a page without colour";
+}
+
+// A page that waits for the card's other side is kept as this map: it must answer where the
+// page is white exactly as the page did, at every row end.
+TEST(ToWhiteMap, WhiteWhereThePageWasWhiteAndTheSameContentBounds) {
+    std::mt19937 rng(5);
+    for (unsigned width : {1u, 3u, 4u, 5u, 8u, 11u, 16u, 21u, 37u}) {
+        xImage page;
+        page.Create(width, 4, 24);
+        for (unsigned r = 0; r < 4; ++r) {
+            for (unsigned i = 0; i < 3 * width; ++i) {
+                page.GetScanLine(r)[i] = rng() % 4 ? 0xFF : uint8_t(rng() % 256);
+            }
+        }
+        const PixelBounds before = page.GetContentBounds(false);
+        xImage map;
+        page.CopyTo(&map, true);
+        ASSERT_TRUE(map.ToWhiteMap());
+        ASSERT_EQ(map.GetBpp(), 8);
+        for (unsigned r = 0; r < 4; ++r) {
+            for (unsigned x = 0; x < width; ++x) {
+                const bool white = Pixel(page, x, r) == std::vector<uint8_t>{0xFF, 0xFF, 0xFF};
+                EXPECT_EQ(map.GetScanLine(r)[x], white ? 0xFF : 0)
+                    << width << ": " << x << "," << r;
+            }
+            EXPECT_TRUE(std::all_of(map.GetScanLine(r) + width, map.GetScanLine(r) + map.GetPitch(),
+                                    [](uint8_t b) { return b == 0; }));
+        }
+        const PixelBounds after = map.GetContentBounds(false);
+        EXPECT_EQ(std::vector<int>({before.left, before.top, before.right, before.bottom}),
+                  std::vector<int>({after.left, after.top, after.right, after.bottom}));
+    }
+    xImage grey;
+    grey.Create(2, 2, 8);
+    EXPECT_FALSE(grey.ToWhiteMap());
+    EXPECT_EQ(grey.GetBpp(), 8);
 }
 
 TEST(GetContentBounds, BoundingBoxOfWhatDiffersFromTheBackground) {

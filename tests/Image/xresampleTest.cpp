@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -287,6 +288,102 @@ TEST(Resample, PaletteImagesTakeTheNearestEntryAndKeepTheirPalette) {
     ASSERT_TRUE(img.Resample(1, 1, IM_LANCZOS));
     EXPECT_EQ(img.GetScanLine(0)[0], 3);
     EXPECT_EQ(img.GetPalette()[3].blue, 120);
+}
+
+// Enlarging by box takes, for each target coordinate i, the source pixel whose centre lies in
+// [p - 0.5, p + 0.5) with p = (i + 0.5) * scale - 0.5 in single precision, the lower one on a
+// tie; a palette index becomes the first entry of the same colour.
+TEST(Resample, BoxEnlargementCopiesTheSourcePixelUnderEachTarget) {
+    const auto source = [](unsigned i, unsigned from, unsigned to) {
+        const float scale = static_cast<float>(from) / static_cast<float>(to);
+        const float p = (static_cast<float>(i) + 0.5f) * scale - 0.5f;
+        return static_cast<unsigned>(
+            std::clamp<long>(std::lround(std::ceil(p - 0.5f)), 0, static_cast<long>(from) - 1));
+    };
+    struct Size {
+        unsigned w, h, tw, th;
+    };
+    // Whole factors, one axis kept, odd sizes; the shipped masks onto the 600 dpi card below.
+    const Size sizes[] = {{2, 2, 4, 6},    {3, 5, 7, 11}, {1, 1, 5, 3},
+                          {13, 7, 13, 20}, {9, 9, 17, 9}, {21, 2, 64, 3}};
+    const Size shipped[] = {{656, 1016, 1324, 2112}, {648, 1016, 1324, 2112}};
+    struct Depth {
+        const char* why;
+        unsigned bpp;
+        std::vector<xRgbQuad> palette;  // empty: the image's own
+    };
+    const std::vector<xRgbQuad> white0 = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+    const std::vector<xRgbQuad> same = {{9, 9, 9, 0}, {9, 9, 9, 0}};
+    std::vector<xRgbQuad> colours(256);
+    for (unsigned i = 0; i < 256; ++i) {
+        colours[i] = {static_cast<uint8_t>(i / 2), static_cast<uint8_t>(i % 7), 0, 0};
+    }
+    const Depth depths[] = {{"1 bit, black first", 1, {}},
+                            {"1 bit, white first", 1, white0},
+                            {"1 bit, both entries alike", 1, same},
+                            {"4 bits", 4, {}},
+                            {"8 bits grey", 8, {}},
+                            {"8 bits, repeated colours", 8, colours},
+                            {"24 bits", 24, {}}};
+    struct Run {
+        const Depth& depth;
+        Size size;
+    };
+    std::vector<Run> runs;
+    for (const Depth& depth : depths) {
+        for (const Size& size : sizes) {
+            runs.push_back({depth, size});
+        }
+    }
+    for (const Size& size : shipped) {
+        runs.push_back({depths[1], size});
+    }
+    unsigned seed = 1;
+    for (const Run& run : runs) {
+        const Depth& depth = run.depth;
+        const Size& size = run.size;
+        xImage img;
+        Noise(img, size.w, size.h, depth.bpp, seed++);
+        if (!depth.palette.empty()) {
+            img.SetPalette(depth.palette);
+        }
+        const std::vector<xRgbQuad> pal = img.GetPalette();
+        xImage src;
+        img.CopyTo(&src, true);
+        ASSERT_TRUE(img.Resample(size.tw, size.th, IM_BOX));
+        ASSERT_EQ(img.GetWidth(), size.tw);
+        ASSERT_EQ(img.GetHeight(), size.th);
+        const auto first = [&](unsigned index) {
+            unsigned j = 0;
+            while (memcmp(&pal[j], &pal[index], 3) != 0) {
+                ++j;
+            }
+            return j;
+        };
+        unsigned wrong = 0;
+        for (unsigned y = 0; y < size.th; ++y) {
+            const unsigned char* in = src.GetScanLine(static_cast<int>(source(y, size.h, size.th)));
+            const unsigned char* out = img.GetScanLine(static_cast<int>(y));
+            for (unsigned x = 0; x < size.tw; ++x) {
+                const unsigned sx = source(x, size.w, size.tw);
+                if (depth.bpp == 24) {
+                    wrong += memcmp(out + 3 * x, in + 3 * sx, 3) != 0;
+                } else {
+                    wrong += xpixel::GetIndex(out, x, depth.bpp) !=
+                             first(xpixel::GetIndex(in, sx, depth.bpp));
+                }
+            }
+            // Row padding stays 0.
+            const unsigned used = (size.tw * depth.bpp + 7) / 8;
+            wrong += static_cast<unsigned>(std::count_if(out + used, out + img.GetPitch(),
+                                                         [](unsigned char b) { return b != 0; }));
+            if (depth.bpp < 8 && (size.tw * depth.bpp) % 8 != 0) {
+                wrong += (out[used - 1] & (0xFFu >> ((size.tw * depth.bpp) % 8))) != 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << depth.why << ", " << size.w << " x " << size.h << " to " << size.tw
+                             << " x " << size.th;
+    }
 }
 
 }  // namespace

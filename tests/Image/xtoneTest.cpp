@@ -153,6 +153,17 @@ TEST(ConvertRgbAndBgr, SwapsFirstAndThirdBytesAndLogs) {
     img.ConvertRgbAndBgr();
     EXPECT_EQ(Bytes(img, 6), (std::vector<unsigned>{1, 2, 3, 4, 5, 6}));
 
+    // 37 pixels: two groups of sixteen taken together and five alone.
+    std::vector<unsigned> bytes(111), swapped(111);
+    for (unsigned i = 0; i < 111; ++i) {
+        bytes[i] = i + 1;
+        swapped[i] = i % 3 == 1 ? i + 1 : i % 3 == 0 ? i + 3 : i - 1;
+    }
+    xImage wide;
+    Channels(wide, bytes);
+    ASSERT_TRUE(wide.ConvertRgbAndBgr());
+    EXPECT_EQ(Bytes(wide, 111), swapped);
+
     xImage gray;
     gray.Create(2, 2, 8);
     EXPECT_FALSE(gray.ConvertRgbAndBgr());

@@ -38,7 +38,9 @@ for p in $DRIVER $APP; do
     while read -r file; do
         [ "$(head -c 4 "$ROOT$file" | tr -d '\0')" = $'\x7fELF' ] || continue
         while read -r lib; do
-            path=$(ldd "$ROOT$file" | awk -v lib="$lib" '$1 == lib {print $3}')
+            # ldd names the loader by its path alone.
+            path=$(ldd "$ROOT$file" |
+                awk -v lib="$lib" '$1 == lib {print $3} $1 ~ ("/" lib "$") {print $1}')
             # dpkg knows a library by the path its package gives, /lib or /usr/lib.
             owner=$( (dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "${path#/usr}") 2>/dev/null |
                 head -n 1 | cut -d: -f1)
