@@ -134,20 +134,12 @@ inline bool IsPureBlack(const uint8_t* p) {
     return B == 1 ? p[0] == 0 : (p[0] | p[1] | p[2]) == 0;
 }
 
-// Whether the B-byte pixel at `p` moves to the black plane, without branches.
+// Whether the B-byte pixel at `p` moves to the black plane. A tolerance keeps IsBlack's early
+// out: a branchless range test of every pixel costs more than two and a half times as much.
 template <unsigned B, bool Masked, bool Exact>
 inline bool MovesToBlack(const uint8_t* __restrict p, const uint8_t* __restrict m, unsigned x,
                          uint8_t moveAt, black_tolerance_t tol) {
-    bool black;
-    if (Exact) {
-        black = IsPureBlack<B>(p);
-    } else {
-        const unsigned hi =
-            B == 3 ? std::max<unsigned>(p[0], std::max<unsigned>(p[1], p[2])) : p[0];
-        const unsigned lo =
-            B == 3 ? std::min<unsigned>(p[0], std::min<unsigned>(p[1], p[2])) : p[0];
-        black = (hi <= tol.level) & (hi - lo <= tol.spread);
-    }
+    const bool black = Exact ? IsPureBlack<B>(p) : IsBlack<B>(p, tol);
     return Masked ? black & (m[x] == moveAt) : black;
 }
 
