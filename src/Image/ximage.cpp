@@ -1,5 +1,8 @@
 #include "Image/ximage.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -73,6 +76,19 @@ void Recycle(xImage::Bytes& bytes) {
     bytes.shrink_to_fit();
 }
 
+// New memory comes in with one call rather than a fault on each page as it is first written:
+// the faults had cost a quarter of a 600 dpi card.
+constexpr size_t kPopulateBytes = size_t{64} << 10;
+
+void PopulatePages(unsigned char* data, size_t size) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin) {
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+}
+
 }  // namespace
 
 xImage::~xImage() {
@@ -137,10 +153,13 @@ bool xImage::Allocate(unsigned width, unsigned height, unsigned bitsPerPixel, bo
     if (!fits) {
         return true;
     }
+    const bool fresh = m_bits.capacity() != size;
+    m_bits.resize(size);
+    if (fresh && size >= kPopulateBytes) {
+        PopulatePages(m_bits.data(), size);
+    }
     if (zeroed) {
-        m_bits.assign(size, 0);
-    } else {
-        m_bits.resize(size);
+        std::fill(m_bits.begin(), m_bits.end(), 0);
     }
     m_width = width;
     m_height = height;
