@@ -121,6 +121,8 @@ start_cupsd() {
 Listen 127.0.0.1:$PORT
 Browsing No
 LogLevel debug
+# Checks grep the whole log: a rotated one would hide the first jobs' lines.
+MaxLogSize 0
 WebInterface No
 DefaultAuthType None
 ErrorPolicy abort-job
