@@ -159,6 +159,9 @@ public:
     bool ToWhiteMap();
     PixelBounds GetContentBounds(bool blackBackground) const;
     bool CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned char fill);
+    // Whether every pixel of this 8-bit mask counts `valid`, as CombiMask and ExtractBlack read
+    // it: such a mask changes nothing.
+    bool CountsEverywhere(mask_valid_t valid) const;
     bool EnlargeWhite(int radius, unsigned char value);
     bool Offset(int dx, int dy);
     bool ExtractValidBytes(std::vector<unsigned char>& bytes, bool invert, unsigned bytesPerRow,

@@ -532,6 +532,20 @@ bool xImage::CombiMask(xImage* mask, mask_valid_t valid, int radius, unsigned ch
     return true;
 }
 
+bool xImage::CountsEverywhere(mask_valid_t valid) const {
+    if (IsEmpty() || m_bpp != 8) {
+        return false;
+    }
+    const uint8_t keep = StoredLevel(*this, static_cast<uint8_t>(valid));
+    for (unsigned y = 0; y < m_height; ++y) {
+        const uint8_t* m = GetScanLine(static_cast<int>(y));
+        if (FirstOther(m, m_width, keep) != m_width) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // In place on an 8-bit image: every pixel within city-block `radius` of a pixel that is not
 // 255 - `value` but has such a 4-neighbour becomes `value`. Decisions read the image as it was.
 bool xImage::EnlargeWhite(int radius, unsigned char value) {

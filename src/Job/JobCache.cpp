@@ -44,7 +44,8 @@ JobCache::~JobCache() {
 }
 
 JobCache::MaskLookup JobCache::Mask(const std::string& path, const MaskUse& use,
-                                    const Format& format, std::string* problem) {
+                                    const Format& format, std::string* problem,
+                                    bool planeIfAllBlack) {
     const Identity before = IdentityOf(path);
     auto found = m_masks.find(path);
     if (found != m_masks.end() && !(found->second.identity == before)) {
@@ -66,16 +67,21 @@ JobCache::MaskLookup JobCache::Mask(const std::string& path, const MaskUse& use,
     }
     MaskFile& file = found->second;
     Formatted& formatted = file.formatted[use];
+    if (formatted.allBlack && !planeIfAllBlack)
+        return {nullptr, true, true};
     if (formatted.mask == nullptr) {
         auto mask = std::make_shared<xImage>();
         if (!Copy(file.decoded, *mask) || !format(*mask))
             return {nullptr, true};
+        formatted.allBlack = mask->CountsEverywhere(MASK_VALID_BLACK);
+        if (formatted.allBlack && !planeIfAllBlack)
+            return {nullptr, true, true};
         // Kept once a use comes back: a second card will be followed by more.
         if (++formatted.uses > 1)
             formatted.mask = mask;
-        return {mask, true};
+        return {mask, true, formatted.allBlack};
     }
-    return {formatted.mask, true};
+    return {formatted.mask, true, formatted.allBlack};
 }
 
 cmsHTRANSFORM JobCache::Transform(const std::string& in, const std::string& out) {

@@ -38,6 +38,9 @@ public:
         // Null when the file did not load or `format` failed on it.
         std::shared_ptr<xImage> mask;
         bool loaded = false;
+        // Every pixel of the formatted mask counts black (valid), so it changes nothing; a
+        // use that asked for no such plane gets none.
+        bool allBlack = false;
     };
 
     JobCache() = default;
@@ -49,8 +52,9 @@ public:
     // formatted mask is kept from its use's second time on, so a job of one card holds no
     // page-sized mask beyond its use. A file that does not load is logged by the load as
     // before, with why in `problem` when given.
+    // With `planeIfAllBlack` false, a mask that changes nothing is neither handed out nor kept.
     MaskLookup Mask(const std::string& path, const MaskUse& use, const Format& format,
-                    std::string* problem = nullptr);
+                    std::string* problem = nullptr, bool planeIfAllBlack = true);
 
     // The transform between the profiles at `in` and `out`; null when they are
     // colorimetrically identical (nothing to do) or when none can be made (logged each time
@@ -78,6 +82,7 @@ private:
     struct Formatted {
         unsigned uses = 0;
         std::shared_ptr<xImage> mask;
+        bool allBlack = false;
     };
     struct MaskFile {
         Identity identity;

@@ -237,12 +237,14 @@ bool PanelRibbon::BuildShaped(PanelUse const& use, xImage& bitmap) {
         SetFailureReason(std::string("the ") + panel.name + " panel could not be made");
         return false;
     }
-    const std::shared_ptr<xImage> mask = LoadPanelMask(panel);
-    if (mask == nullptr) {
+    // A mask black all over leaves the panel as it is filled.
+    const JobCache::MaskLookup mask =
+        PanelMask(MaskPath(panel), panel.width, panel.height, false, nullptr, false);
+    if (mask.mask == nullptr && !mask.allBlack) {
         LogIfAny(use.missingLog);
         return true;
     }
-    if (!bitmap.CombiMask(mask.get(), MASK_VALID_BLACK, 0, 0)) {
+    if (!mask.allBlack && !bitmap.CombiMask(mask.mask.get(), MASK_VALID_BLACK, 0, 0)) {
         SetFailureReason("the mask " + MaskPath(panel) + " cannot be applied to the " + panel.name +
                          " panel");
         return false;

@@ -154,9 +154,13 @@ bool RbnType::ExtractK(const char* maskPath, bool andYMC) {
     // The page was turned by the renderer; its black area must turn with it.
     const JobCache::MaskLookup mask =
         PanelMask(maskPath != nullptr ? maskPath : "", m_pxImage->GetWidth(),
-                  m_pxImage->GetHeight(), m_context.NeedRotate());
+                  m_pxImage->GetHeight(), m_context.NeedRotate(), nullptr, false);
     if (!mask.loaded) {
         LOGD("Load kValid bitmap failed");
+        return SplitPage(nullptr, tolerance, andYMC);
+    }
+    // A mask black all over lets every pixel through, as none does.
+    if (mask.allBlack) {
         return SplitPage(nullptr, tolerance, andYMC);
     }
     return mask.mask != nullptr && SplitPage(mask.mask.get(), tolerance, andYMC);
@@ -329,7 +333,8 @@ bool RbnType::CompactPage() {
 }
 
 JobCache::MaskLookup RbnType::PanelMask(const std::string& path, unsigned width, unsigned height,
-                                        bool halfTurn, std::string* problem) const {
+                                        bool halfTurn, std::string* problem,
+                                        bool planeIfAllBlack) const {
     const RowOrder rows = Job().Model().colourRows;
     const JobCache::MaskUse use{JobCache::MaskForm::kPanel, width, height, halfTurn, rows};
     return m_context.Cache().Mask(
@@ -339,5 +344,5 @@ JobCache::MaskLookup RbnType::PanelMask(const std::string& path, unsigned width,
                 return m.Resample(width, height, IM_BOX) && (m.GetBpp() == 8 || m.ToGray());
             });
         },
-        problem);
+        problem, planeIfAllBlack);
 }

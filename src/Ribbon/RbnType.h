@@ -63,6 +63,11 @@ public:
     // As above, at `width` x `height` (a panel's own size) in place of the page's.
     std::shared_ptr<xImage> GetFormatMask(const std::string& path, unsigned width, unsigned height,
                                           std::string* problem = nullptr);
+    // The mask at `path` turned upright, scaled to `width` x `height`, greyed, turned half
+    // round when asked and put in the colour panels' row order, from the job's cache.
+    JobCache::MaskLookup PanelMask(const std::string& path, unsigned width, unsigned height,
+                                   bool halfTurn, std::string* problem = nullptr,
+                                   bool planeIfAllBlack = true) const;
     // Colour-manages the page when the job asks. A transform that cannot be built leaves the
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
@@ -118,10 +123,6 @@ private:
     bool SplitPage(xImage* mask, black_tolerance_t tolerance, bool andYMC);
     // Stored row the band of `rect` starts at in `plane`; false when it does not fit.
     bool BandStart(const xImage& plane, PrintArea const& rect, int& first) const;
-    // The mask at `path` turned upright, scaled to `width` x `height`, greyed, turned half
-    // round when asked and put in the colour panels' row order, from the job's cache.
-    JobCache::MaskLookup PanelMask(const std::string& path, unsigned width, unsigned height,
-                                   bool halfTurn, std::string* problem = nullptr) const;
 
     std::string m_failure;
 };

@@ -319,4 +319,39 @@ TEST_F(JobCacheTest, FailuresAreTriedAgainByEveryUse) {
     EXPECT_EQ(cache.ProfilePairsRead(), 0u);
 }
 
+// A mask black all over changes nothing: a use that can go without it gets no plane, on every
+// use; one pixel of white makes it a mask again.
+TEST_F(JobCacheTest, MaskBlackAllOverIsNoPlaneWhereAUseAsks) {
+    const std::string black = m_root + "black.bmp";
+    const std::string spotted = m_root + "spotted.bmp";
+    WriteMask(black, 16, 8, true);
+    {
+        xImage mask;
+        mask.Create(16, 8, 1);
+        mask.SetBlackWhitePalette();
+        std::fill_n(mask.GetBits(), mask.GetDataSize(), 0x00);
+        mask.GetScanLine(5)[1] = 0x08;
+        ASSERT_TRUE(WriteBmp(spotted, mask));
+    }
+    const JobCache::MaskUse use{JobCache::MaskForm::kPanel, 16, 8};
+    const auto grey = [](xImage& m) { return m.GetBpp() == 8 || m.ToGray(); };
+    JobCache cache;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const JobCache::MaskLookup plain = cache.Mask(black, use, grey, nullptr, false);
+        EXPECT_TRUE(plain.loaded);
+        EXPECT_TRUE(plain.allBlack);
+        EXPECT_EQ(plain.mask, nullptr);
+        const JobCache::MaskLookup asked = cache.Mask(black, use, grey);
+        EXPECT_TRUE(asked.allBlack);
+        ASSERT_NE(asked.mask, nullptr);
+        EXPECT_TRUE(asked.mask->CountsEverywhere(MASK_VALID_BLACK));
+        const JobCache::MaskLookup spots = cache.Mask(spotted, use, grey, nullptr, false);
+        EXPECT_FALSE(spots.allBlack);
+        ASSERT_NE(spots.mask, nullptr);
+        EXPECT_FALSE(spots.mask->CountsEverywhere(MASK_VALID_BLACK));
+    }
+    EXPECT_EQ(cache.MaskReads(), 2u);
+}
+
 }  // namespace
