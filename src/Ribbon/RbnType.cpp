@@ -157,10 +157,9 @@ bool RbnType::ExtractK(const char* maskPath, bool andYMC) {
                   m_pxImage->GetHeight(), m_context.NeedRotate(), nullptr, false);
     if (!mask.loaded) {
         LOGD("Load kValid bitmap failed");
-        return SplitPage(nullptr, tolerance, andYMC);
     }
     // A mask black all over lets every pixel through, as none does.
-    if (mask.allBlack) {
+    if (!mask.loaded || mask.allBlack) {
         return SplitPage(nullptr, tolerance, andYMC);
     }
     return mask.mask != nullptr && SplitPage(mask.mask.get(), tolerance, andYMC);
@@ -224,10 +223,13 @@ std::shared_ptr<xImage> RbnType::GetFormatMask(const std::string& path, unsigned
 }
 
 bool RbnType::ColorTransform() {
+    return m_pxImage != nullptr && ColorTransform(JobTransform());
+}
+
+bool RbnType::ColorTransform(cmsHTRANSFORM transform) {
     if (m_pxImage == nullptr) {
         return false;
     }
-    cmsHTRANSFORM transform = JobTransform();
     if (transform != nullptr)
         (void)m_pxImage->ColorTransform(transform);
     return true;
@@ -317,14 +319,15 @@ bool RbnType::BuildColorPlanes() {
 
 bool RbnType::BuildColorAndBlackPlanes() {
     const xImage* page = m_pxImage.get();
+    const cmsHTRANSFORM transform = JobTransform();
     // Nothing between taking the black and the split changes the page: one pass for both.
     if (page && page->GetBpp() == 24 && page->GetWidth() == Job().OutputColorWidth() &&
-        page->GetHeight() == Job().OutputColorHeight() && JobTransform() == nullptr) {
+        page->GetHeight() == Job().OutputColorHeight() && transform == nullptr) {
         return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize() &&
                CompactPage();
     }
     return ExtractK(m_context.KValidMaskPath().c_str()) && YMCToOutputSize() && KToOutputSize() &&
-           ColorTransform() && ExtractYMC() && CompactPage();
+           ColorTransform(transform) && ExtractYMC() && CompactPage();
 }
 
 bool RbnType::CompactPage() {

@@ -71,6 +71,8 @@ public:
     // Colour-manages the page when the job asks. A transform that cannot be built leaves the
     // page as it was and still returns true: the card prints untransformed.
     bool ColorTransform();
+    // The same with the transform at hand (null: nothing to do).
+    bool ColorTransform(cmsHTRANSFORM transform);
     // The job's colour transform; null when the job asks for none, its profiles are
     // identical or none can be made (logged): the page then prints as it is.
     cmsHTRANSFORM JobTransform() const;
