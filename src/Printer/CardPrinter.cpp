@@ -51,6 +51,8 @@ bool CardPrinter::SetRibbon(const PageContext& context, std::unique_ptr<xImage> 
     if (!handler)
         return false;
     handler->SetCmdHandler(m_pCmdHandler);
+    if (m_cutBackLate && context.Side() == BACK)
+        handler->CutWhenSent();
     handler->CombiMask(nullptr);
     if (!Build(*handler))
         return false;
@@ -99,6 +101,11 @@ bool CardPrinter::Build(RbnType& handler) {
     m_failure = "its panels could not be built";
     LOGE("The side's panels could not be built.");
     return false;
+}
+
+bool CardPrinter::TurnToBack() {
+    m_pRbnType[FRONT].reset();
+    return !m_pRbnType[BACK] || m_pRbnType[BACK]->CutPlanes();
 }
 
 bool CardPrinter::Usable(const RbnType& handler) {

@@ -49,6 +49,9 @@ protected:
     // Builds the handler's planes unless it already lacks something; false, with the reason,
     // when the side cannot be printed.
     bool Build(RbnType& handler);
+    // Once the front is sent: lets its planes go and cuts the back's (CutWhenSent), which
+    // take their buffers. False when the back's planes could not be made.
+    bool TurnToBack();
     // For a card that failed after its feed: ejects it and returns false. Replies are not
     // awaited: the card has failed already, and a silent link would only delay the report.
     bool EjectFailedCard();
@@ -62,4 +65,7 @@ protected:
     std::unique_ptr<RbnType> m_pRbnType2[2];
     CmdHandler* m_pCmdHandler = nullptr;
     std::string m_failure;
+    // Set by sequencers that call TurnToBack() before they look at the back: a two-sided
+    // card then never holds both sides' planes.
+    bool m_cutBackLate = false;
 };

@@ -4,7 +4,9 @@
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterDirect::PrinterDirect(const JobInfo& job) : CardPrinter(job) {}
+PrinterDirect::PrinterDirect(const JobInfo& job) : CardPrinter(job) {
+    m_cutBackLate = true;
+}
 
 bool PrinterDirect::PrintSimplex() {
     if (!m_pCmdHandler->wrFeedCard())
@@ -19,7 +21,7 @@ bool PrinterDirect::PrintDuplexNormal() {
     const bool split = m_job.IsNeedSplit();
     if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if (IsPresent(FRONT) && !SendSide(*m_pRbnType[FRONT], FRONT, split))
+    if ((IsPresent(FRONT) && !SendSide(*m_pRbnType[FRONT], FRONT, split)) || !TurnToBack())
         return EjectFailedCard();
     LOGD("m_pRbnType[BACK] is %p", static_cast<void*>(m_pRbnType[BACK].get()));
     // A back without ink is not turned over.

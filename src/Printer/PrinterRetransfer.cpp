@@ -4,7 +4,9 @@
 #include "Log/Logger.h"
 #include "Ribbon/RbnType.h"
 
-PrinterRetransfer::PrinterRetransfer(const JobInfo& job) : CardPrinter(job) {}
+PrinterRetransfer::PrinterRetransfer(const JobInfo& job) : CardPrinter(job) {
+    m_cutBackLate = true;
+}
 
 bool PrinterRetransfer::TwiceTransBlankContent() {
     if (m_job.TwiceTransfer() != 1)
@@ -61,7 +63,7 @@ bool PrinterRetransfer::PrintBack() {
 bool PrinterRetransfer::PrintDuplexNormal() {
     if (!m_pCmdHandler->wrFeedCard())
         return false;
-    if (!m_pCmdHandler->wrCardType(0) || !PrintFront() || !PrintBack())
+    if (!m_pCmdHandler->wrCardType(0) || !PrintFront() || !TurnToBack() || !PrintBack())
         return EjectFailedCard();
     if (!m_pCmdHandler->wrOutCard())
         return false;

@@ -1,6 +1,8 @@
 #include "Ribbon/RbnType.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "Command/CmdHandler.h"
 #include "Log/Logger.h"
@@ -150,14 +152,22 @@ bool RbnType::ExtractK(const char* maskPath, bool andYMC) {
     if (m_pxImage == nullptr) {
         return false;
     }
-    const black_tolerance_t tolerance = ToleranceFor(Job().BlackExtraction());
+    return ExtractK(BlackMask(maskPath), andYMC);
+}
+
+JobCache::MaskLookup RbnType::BlackMask(const char* maskPath) const {
     // The page was turned by the renderer; its black area must turn with it.
-    const JobCache::MaskLookup mask =
+    JobCache::MaskLookup mask =
         PanelMask(maskPath != nullptr ? maskPath : "", m_pxImage->GetWidth(),
                   m_pxImage->GetHeight(), m_context.NeedRotate(), nullptr, false);
     if (!mask.loaded) {
         LOGD("Load kValid bitmap failed");
     }
+    return mask;
+}
+
+bool RbnType::ExtractK(const JobCache::MaskLookup& mask, bool andYMC) {
+    const black_tolerance_t tolerance = ToleranceFor(Job().BlackExtraction());
     // A mask black all over lets every pixel through, as none does.
     if (!mask.loaded || mask.allBlack) {
         return SplitPage(nullptr, tolerance, andYMC);
@@ -314,7 +324,7 @@ bool RbnType::SendKBand(const char* name, PrintArea const& rect) {
 }
 
 bool RbnType::BuildColorPlanes() {
-    return YMCToOutputSize() && ColorTransform() && ExtractYMC() && CompactPage();
+    return YMCToOutputSize() && ColorTransform() && CutYMC() && CompactPage();
 }
 
 bool RbnType::BuildColorAndBlackPlanes() {
@@ -323,11 +333,46 @@ bool RbnType::BuildColorAndBlackPlanes() {
     // Nothing between taking the black and the split changes the page: one pass for both.
     if (page && page->GetBpp() == 24 && page->GetWidth() == Job().OutputColorWidth() &&
         page->GetHeight() == Job().OutputColorHeight() && transform == nullptr) {
-        return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize() &&
-               CompactPage();
+        if (!m_cutLate) {
+            return ExtractK(m_context.KValidMaskPath().c_str(), true) && KToOutputSize() &&
+                   CompactPage();
+        }
+        // The mask is taken now: a mask that cannot be used fails the side before its feed.
+        m_cutMask = BlackMask(m_context.KValidMaskPath().c_str());
+        m_cut = Cut::kBlackAndYmc;
+        return !m_cutMask.loaded || m_cutMask.allBlack || m_cutMask.mask != nullptr;
     }
     return ExtractK(m_context.KValidMaskPath().c_str()) && YMCToOutputSize() && KToOutputSize() &&
-           ColorTransform(transform) && ExtractYMC() && CompactPage();
+           ColorTransform(transform) && CutYMC() && CompactPage();
+}
+
+bool RbnType::CutYMC() {
+    if (!m_cutLate) {
+        return ExtractYMC();
+    }
+    m_cut = Cut::kYmc;
+    return true;
+}
+
+bool RbnType::CutPlanes() {
+    const Cut cut = m_cut;
+    m_cut = Cut::kNone;
+    const JobCache::MaskLookup mask = std::move(m_cutMask);
+    m_cutMask = JobCache::MaskLookup();
+    try {
+        switch (cut) {
+            case Cut::kNone:
+                return true;
+            case Cut::kYmc:
+                return ExtractYMC();
+            case Cut::kBlackAndYmc:
+                return m_pxImage != nullptr && ExtractK(mask, true) && KToOutputSize();
+        }
+    } catch (const std::bad_alloc&) {
+        // The card was fed: the side must fail, not end the job with the card inside.
+        LOGE("Page %d: no memory for the side's planes", m_context.CurrentPage());
+    }
+    return false;
 }
 
 bool RbnType::CompactPage() {

@@ -29,8 +29,15 @@ public:
     RbnType(const RbnType&) = delete;
     RbnType& operator=(const RbnType&) = delete;
 
-    // Builds the side's planes from the page.
+    // Builds the side's planes from the page. A side asked to CutWhenSent() stops before its
+    // Y, M, C cut, with everything that can fail for want of a file done.
     virtual bool CreatePage() = 0;
+    // The card's last side leaves its Y, M, C cut (and the black one, when it goes in the same
+    // pass) until CutPlanes(): the other side's planes can go first.
+    void CutWhenSent() { m_cutLate = m_context.IsCardEndPage(); }
+    // The cut CreatePage() left; true at once when none waits. False when the planes could
+    // not be made (no memory).
+    bool CutPlanes();
     // Builds the special-panel bitmaps from their mask files; the argument is unused.
     virtual bool CombiMask(xImage* mask);
     virtual bool SendOnePage() = 0;
@@ -118,6 +125,15 @@ protected:
     int m_printType;
 
 private:
+    // What CreatePage() left for CutPlanes().
+    enum class Cut { kNone, kYmc, kBlackAndYmc };
+
+    // The side's black mask, as ExtractK() takes it.
+    JobCache::MaskLookup BlackMask(const char* maskPath) const;
+    // ExtractK's split with the mask at hand.
+    bool ExtractK(const JobCache::MaskLookup& mask, bool andYMC);
+    // The Y, M, C cut of the page, now or, for a side that is cut when sent, later.
+    bool CutYMC();
     // After the split, a side that waits for the card's next one keeps only where its page is
     // white: all that its sending and panel masks still ask of it, in a third of the memory.
     bool CompactPage();
@@ -127,4 +143,8 @@ private:
     bool BandStart(const xImage& plane, PrintArea const& rect, int& first) const;
 
     std::string m_failure;
+    bool m_cutLate = false;
+    Cut m_cut = Cut::kNone;
+    // The black mask a waiting kBlackAndYmc cut takes.
+    JobCache::MaskLookup m_cutMask;
 };

@@ -189,4 +189,49 @@ TEST(RbnYMCK, BlackExtractionLevelDecidesWhichDarkPixelsPrintInBlack) {
     }
 }
 
+// A card's back that is cut when it is sent holds no planes until then, and then sends what a
+// back cut at once sends: in the one pass, after scaling, at 600 dpi and without black.
+TEST(RbnYMCK, BackCutWhenSentSendsTheBytesOfOneCutAtOnce) {
+    const TestJob::Options duplex = {{"DualSidePrinting", 1}};
+    struct Case {
+        const char* name;
+        int model;
+        rbn_type_e ribbon;
+        TestJob::Options options;
+        unsigned width, height, dpi;
+        bool blackFirst;  // black is taken before the page is scaled, so it is there at once
+    };
+    const TestJob::Options scaled = {{"DualSidePrinting", 1}, {"ResolutionColor", 2}};
+    const Case cases[] = {
+        {"OnePass", 120, RBN_YMCK, duplex, 656, 1016, 300, false},
+        {"ScaledFirst", 120, RBN_YMCK, scaled, 656, 1016, 300, true},
+        {"Retransfer600", 240, RBN_YMCK, duplex, 1324, 2112, 600, false},
+        {"ColourOnly", 120, RBN_YMCS, duplex, 656, 1016, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestJob job(c.model, c.options);
+        job.Page(2, c.width, c.height, c.dpi, c.dpi);
+        std::vector<unsigned char> sent[2];
+        for (bool late : {false, true}) {
+            RecordingTransport transport(static_cast<printer_e>(c.model));
+            auto handler =
+                PanelHandler(c.ribbon, job.Context(),
+                             std::unique_ptr<xImage>(YellowAndBlackPage(c.width, c.height)));
+            handler->SetCmdHandler(transport);
+            if (late)
+                handler->CutWhenSent();
+            handler->CombiMask(nullptr);
+            ASSERT_TRUE(handler->CreatePage());
+            EXPECT_EQ(handler->HasInk(), !late || c.blackFirst);
+            ASSERT_TRUE(handler->CutPlanes());
+            ASSERT_TRUE(handler->HasInk());
+            ASSERT_TRUE(handler->SendOnePage());
+            sent[late] = transport.Bytes();
+        }
+        EXPECT_FALSE(sent[0].empty());
+        EXPECT_TRUE(SameBytes(sent[1], sent[0]));
+    }
+}
+
 }  // namespace
