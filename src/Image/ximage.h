@@ -162,6 +162,8 @@ public:
     // Whether every pixel of this 8-bit mask counts `valid`, as CombiMask and ExtractBlack read
     // it: such a mask changes nothing.
     bool CountsEverywhere(mask_valid_t valid) const;
+    // Whether every pixel holds the same value (row filler aside); false when empty.
+    bool IsUniform() const;
     bool EnlargeWhite(int radius, unsigned char value);
     bool Offset(int dx, int dy);
     bool ExtractValidBytes(std::vector<unsigned char>& bytes, bool invert, unsigned bytesPerRow,

@@ -546,6 +546,42 @@ bool xImage::CountsEverywhere(mask_valid_t valid) const {
     return true;
 }
 
+bool xImage::IsUniform() const {
+    if (IsEmpty()) {
+        return false;
+    }
+    const uint8_t* first = GetScanLine(0);
+    if (m_bpp >= 8) {
+        const size_t b = m_bpp / 8;
+        const size_t used = static_cast<size_t>(m_width) * b;
+        for (unsigned y = 0; y < m_height; ++y) {
+            const uint8_t* row = GetScanLine(static_cast<int>(y));
+            // A row is one pixel over and over exactly when it matches itself a pixel on.
+            if (memcmp(row, first, b) != 0 || memcmp(row, row + b, used - b) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Packed pixels: the first one's bits repeated through a byte.
+    const unsigned value = first[0] >> (8 - m_bpp);
+    uint8_t pattern = 0;
+    for (unsigned shift = 0; shift < 8; shift += m_bpp) {
+        pattern = static_cast<uint8_t>(pattern | (value << shift));
+    }
+    const size_t bits = static_cast<size_t>(m_width) * m_bpp;
+    const size_t whole = bits / 8;
+    const uint8_t tailMask = static_cast<uint8_t>(0xFF00u >> (bits % 8));
+    for (unsigned y = 0; y < m_height; ++y) {
+        const uint8_t* row = GetScanLine(static_cast<int>(y));
+        if (FirstOther(row, whole, pattern) != whole ||
+            (bits % 8 != 0 && ((row[whole] ^ pattern) & tailMask) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // In place on an 8-bit image: every pixel within city-block `radius` of a pixel that is not
 // 255 - `value` but has such a 4-neighbour becomes `value`. Decisions read the image as it was.
 bool xImage::EnlargeWhite(int radius, unsigned char value) {

@@ -1,8 +1,32 @@
 #include "Job/JobCache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "Log/Logger.h"
+
+namespace {
+
+// A panel mask of one value throughout that its use only turns and greys stays one grey
+// throughout: a one-pixel copy, greyed the same way, tells whether it counts black, without
+// a plane of the mask.
+bool BlackThroughout(const xImage& decoded, const JobCache::MaskUse& use) {
+    const bool turned = decoded.GetWidth() > decoded.GetHeight();
+    const unsigned width = turned ? decoded.GetHeight() : decoded.GetWidth();
+    const unsigned height = turned ? decoded.GetWidth() : decoded.GetHeight();
+    if (use.form != JobCache::MaskForm::kPanel || width != use.width || height != use.height ||
+        !decoded.IsUniform())
+        return false;
+    xImage pixel;
+    if (!pixel.CreateForOverwrite(1, 1, decoded.GetBpp()) || pixel.IsEmpty())
+        return false;
+    memcpy(pixel.GetBits(), decoded.GetScanLine(0), std::max(1u, decoded.GetBpp() / 8u));
+    pixel.SetPalette(decoded.GetPalette());
+    return (pixel.GetBpp() == 8 || pixel.ToGray()) && pixel.CountsEverywhere(MASK_VALID_BLACK);
+}
+
+}  // namespace
 
 bool JobCache::MaskUse::operator<(const MaskUse& other) const {
     return std::tie(form, width, height, halfTurn, rows, xOffset, yOffset) <
@@ -67,6 +91,8 @@ JobCache::MaskLookup JobCache::Mask(const std::string& path, const MaskUse& use,
     }
     MaskFile& file = found->second;
     Formatted& formatted = file.formatted[use];
+    if (formatted.mask == nullptr && !planeIfAllBlack && BlackThroughout(file.decoded, use))
+        formatted.allBlack = true;
     if (formatted.allBlack && !planeIfAllBlack)
         return {nullptr, true, true};
     if (formatted.mask == nullptr) {

@@ -18,7 +18,8 @@
 class JobCache {
 public:
     // What a mask is brought to: two uses with equal fields share the formatted mask, so every
-    // parameter the formatting depends on is here.
+    // parameter the formatting depends on is here. A kPanel mask is only turned upright,
+    // scaled and greyed.
     enum class MaskForm { kPanel, kErase, kEraseArea };
     struct MaskUse {
         MaskForm form;

@@ -380,6 +380,44 @@ TEST(GetContentBounds, BoundingBoxOfWhatDiffersFromTheBackground) {
     EXPECT_EQ(padded.GetContentBounds(false).right, 0);
 }
 
+// One value throughout, whatever the row filler holds; a single other pixel anywhere, the
+// packed tail bits included, is enough to break it.
+TEST(IsUniform, OneValueThroughoutRowFillerAside) {
+    struct Case {
+        const char* name;
+        unsigned width, height, bpp;
+        uint8_t fill;
+        // Byte offset (row, byte in row) to change and the bits to flip; none when row < 0.
+        int row, byte;
+        uint8_t flip;
+        bool uniform;
+    } cases[] = {
+        {"Bits", 13, 5, 1, 0x00, -1, 0, 0, true},
+        {"BitsSet", 13, 5, 1, 0xFF, -1, 0, 0, true},
+        {"BitsLastPixel", 13, 5, 1, 0x00, 4, 1, 0x08, false},
+        {"BitsFillerOnly", 13, 5, 1, 0x00, 4, 1, 0x07, true},
+        {"BitsFillerBytes", 13, 5, 1, 0x00, 2, 3, 0xFF, true},
+        {"Nibbles", 7, 3, 4, 0x55, -1, 0, 0, true},
+        {"NibblesOdd", 7, 3, 4, 0x55, 0, 3, 0x10, false},
+        {"Grey", 6, 4, 8, 0x80, -1, 0, 0, true},
+        {"GreyLastRow", 6, 4, 8, 0x80, 3, 5, 0x01, false},
+        {"GreyFiller", 6, 4, 8, 0x80, 1, 6, 0xFF, true},
+        {"Colour", 5, 3, 24, 0x40, -1, 0, 0, true},
+        {"ColourOneChannel", 5, 3, 24, 0x40, 2, 13, 0x01, false},
+        {"ColourFirstPixel", 5, 3, 24, 0x40, 0, 0, 0x01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xImage image;
+        Fill(image, c.width, c.height, c.bpp, c.fill);
+        if (c.row >= 0) {
+            image.GetScanLine(c.row)[c.byte] ^= c.flip;
+        }
+        EXPECT_EQ(image.IsUniform(), c.uniform);
+    }
+    EXPECT_FALSE(xImage().IsUniform());
+}
+
 TEST(CombiMask, FillsWhereTheMaskIsNotValid) {
     struct Case {
         const char* why;

@@ -354,4 +354,58 @@ TEST_F(JobCacheTest, MaskBlackAllOverIsNoPlaneWhereAUseAsks) {
     EXPECT_EQ(cache.MaskReads(), 2u);
 }
 
+// A mask of one value throughout at its use's size is judged without a plane of it; one of
+// another size, one that reads white and a spotted one are formatted as before.
+TEST_F(JobCacheTest, MaskOfOneValueAtItsSizeIsJudgedWithoutFormatting) {
+    struct Case {
+        const char* name;
+        unsigned width, height;
+        uint8_t fill;
+        bool reversed;  // palette entry 0 white
+        bool spot;
+        bool allBlack;
+        int formats;
+    } cases[] = {
+        {"Black", 16, 24, 0x00, false, false, true, 0},
+        {"BlackLandscape", 24, 16, 0x00, false, false, true, 0},
+        {"BlackReversedPalette", 16, 24, 0xFF, true, false, true, 0},
+        {"White", 16, 24, 0xFF, false, false, false, 1},
+        {"BlackOtherSize", 8, 12, 0x00, false, false, true, 1},
+        {"Spotted", 16, 24, 0x00, false, true, false, 1},
+    };
+    const JobCache::MaskUse use{JobCache::MaskForm::kPanel, 16, 24};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_root + c.name + ".bmp";
+        xImage mask;
+        mask.Create(c.width, c.height, 1);
+        mask.SetBlackWhitePalette();
+        if (c.reversed) {
+            std::vector<xRgbQuad> palette = mask.GetPalette();
+            std::swap(palette[0], palette[1]);
+            mask.SetPalette(palette);
+        }
+        std::fill_n(mask.GetBits(), mask.GetDataSize(), c.fill);
+        if (c.spot)
+            mask.GetScanLine(5)[1] = 0x08;
+        ASSERT_TRUE(WriteBmp(path, mask));
+        int formats = 0;
+        const auto format = [&](xImage& m) {
+            ++formats;
+            if (m.GetWidth() > m.GetHeight() && !m.Rotate(-90))
+                return false;
+            return m.Resample(use.width, use.height, IM_BOX) && (m.GetBpp() == 8 || m.ToGray());
+        };
+        JobCache cache;
+        const JobCache::MaskLookup lookup = cache.Mask(path, use, format, nullptr, false);
+        EXPECT_TRUE(lookup.loaded);
+        EXPECT_EQ(lookup.allBlack, c.allBlack);
+        EXPECT_EQ(formats, c.formats);
+        // The plane itself agrees.
+        const JobCache::MaskLookup plane = cache.Mask(path, use, format);
+        ASSERT_NE(plane.mask, nullptr);
+        EXPECT_EQ(plane.mask->CountsEverywhere(MASK_VALID_BLACK), c.allBlack);
+    }
+}
+
 }  // namespace
