@@ -5,18 +5,51 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <string>
 #include <vector>
 
 #include "PrinterApp/Driver.h"
 #include "PrinterApp/Models.h"
+#include "PrinterApp/PdfPages.h"
 #include "PrinterApp/Settings.h"
 
 namespace {
 
+// A copy of the document with its landscape and turned pages laid portrait, in `copy`; false
+// when every page is portrait already, or the document cannot be read that way (Ghostscript
+// then takes it as it is).
+bool LayPortrait(pappl_job_t* job, std::string& copy) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(papplJobGetFilename(job));
+        if (LayPagesPortrait(pdf) == 0)
+            return false;
+        char path[1024];
+        // Of its own name: the job's document has the job's name and ".pdf".
+        int fd = papplJobOpenFile(job, path, sizeof path, nullptr, "portrait.pdf", "w");
+        if (fd < 0)
+            return false;
+        close(fd);
+        copy = path;
+        QPDFWriter writer(pdf, path);
+        writer.write();
+        return true;
+    } catch (const std::exception& e) {
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "The pages cannot be laid portrait: %s", e.what());
+        if (!copy.empty())
+            unlink(copy.c_str());
+        copy.clear();
+        return false;
+    }
+}
+
 // Ghostscript's PWG raster of the document at the card's size and the model's resolution,
 // sRGB (grey for a model without colour), each page fitted to the card.
-bool Rasterize(pappl_job_t* job, const CardModel& model, const std::string& out) {
+bool Rasterize(pappl_job_t* job, const CardModel& model, const std::string& document,
+               const std::string& out) {
     float width = 0;
     float length = 0;
     if (!CardPageSize(model, width, length))
@@ -36,7 +69,7 @@ bool Rasterize(pappl_job_t* job, const CardModel& model, const std::string& out)
         "-dFIXEDMEDIA",
         "-dPDFFitPage",
         "-sOutputFile=" + out,
-        papplJobGetFilename(job),
+        document,
     };
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -68,7 +101,11 @@ bool PrintPdf(pappl_job_t* job, pappl_device_t* device, void*) {
     if (fd < 0)
         return false;
     close(fd);
-    bool ok = Rasterize(job, *model, path);
+    std::string portrait;
+    bool laid = LayPortrait(job, portrait);
+    bool ok = Rasterize(job, *model, laid ? portrait : papplJobGetFilename(job), path);
+    if (laid)
+        unlink(portrait.c_str());
     fd = ok ? open(path, O_RDONLY) : -1;
     if (fd >= 0) {
         cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
