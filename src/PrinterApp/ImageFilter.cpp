@@ -69,6 +69,14 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
+// libjpeg's warnings (a file cut short, say) go to the job's log instead of standard error.
+void JpegWarning(j_common_ptr info) {
+    char message[JMSG_LENGTH_MAX];
+    info->err->format_message(info, message);
+    papplLogJob(static_cast<pappl_job_t*>(info->client_data), PAPPL_LOGLEVEL_WARN, "JPEG: %s",
+                message);
+}
+
 // libjpeg and libpng leave on a fault by longjmp into the readers' frames, which therefore
 // hold no object with a destructor: what they make lives in `picture`.
 bool ReadJpeg(pappl_job_t* job, std::FILE* file, Picture& picture) {
@@ -76,6 +84,8 @@ bool ReadJpeg(pappl_job_t* job, std::FILE* file, Picture& picture) {
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegFailed;
+    error.manager.output_message = JpegWarning;
+    info.client_data = job;
     if (setjmp(error.jump) != 0) {
         char message[JMSG_LENGTH_MAX];
         error.manager.format_message(reinterpret_cast<j_common_ptr>(&info), message);
@@ -183,8 +193,9 @@ bool ReadPng(pappl_job_t* job, std::FILE* file, Picture& picture) {
 
 // Each picture by its own shape, whatever orientation-requested says: a landscape one a
 // quarter clockwise (PAPPL's reverse landscape), any other upright.
+// `smooth` as PAPPL's own readers: photographs (JPEG) smoothed as they are scaled, PNG not.
 bool PrintPicture(pappl_job_t* job, pappl_device_t* device, const char* kind,
-                  bool (*read)(pappl_job_t*, std::FILE*, Picture&)) {
+                  bool (*read)(pappl_job_t*, std::FILE*, Picture&), bool smooth) {
     File file(std::fopen(papplJobGetFilename(job), "rb"));
     if (file == nullptr) {
         papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to open the %s file.", kind);
@@ -197,15 +208,15 @@ bool PrintPicture(pappl_job_t* job, pappl_device_t* device, const char* kind,
         picture.width > picture.height ? IPP_ORIENT_REVERSE_LANDSCAPE : IPP_ORIENT_PORTRAIT;
     return papplJobFilterImage(job, device, picture.options, picture.pixels.data(),
                                static_cast<int>(picture.width), static_cast<int>(picture.height),
-                               picture.depth, picture.ppi, true);
+                               picture.depth, picture.ppi, smooth);
 }
 
 bool PrintJpeg(pappl_job_t* job, pappl_device_t* device, void*) {
-    return PrintPicture(job, device, "JPEG", ReadJpeg);
+    return PrintPicture(job, device, "JPEG", ReadJpeg, true);
 }
 
 bool PrintPng(pappl_job_t* job, pappl_device_t* device, void*) {
-    return PrintPicture(job, device, "PNG", ReadPng);
+    return PrintPicture(job, device, "PNG", ReadPng, false);
 }
 
 }  // namespace
