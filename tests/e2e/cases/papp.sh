@@ -326,8 +326,8 @@ up_for_a_second() { attrs card all | grep -q '^printer-up-time (integer) = [1-9]
 
 # ipptool's IPP Everywhere checks: everything passes but what PAPPL 1.3 and these printers
 # cannot give (README, "Printer application"): no way to identify the printer, orientation
-# 'none' by default (the image filter turns landscape pictures onto the card only then), no
-# supply levels (the printers report none), and attributes PAPPL 1.3 does not have.
+# 'none' by default (each page lies by its own shape), no supply levels (the printers report
+# none), and attributes PAPPL 1.3 does not have.
 case_papp_ipp_everywhere() {
     start_app
     add_printer card 120
