@@ -17,6 +17,16 @@
 
 namespace {
 
+// A new empty file of the job's, named after it with `extension`; "" when none can be made.
+std::string NewJobFile(pappl_job_t* job, const char* extension) {
+    char path[1024];
+    int fd = papplJobOpenFile(job, path, sizeof path, nullptr, extension, "w");
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    return path;
+}
+
 // A copy of the document with its landscape and turned pages laid portrait, in `copy`; false
 // when every page is portrait already, or the document cannot be read that way (Ghostscript
 // then takes it as it is).
@@ -27,14 +37,11 @@ bool LayPortrait(pappl_job_t* job, std::string& copy) {
         pdf.processFile(papplJobGetFilename(job));
         if (LayPagesPortrait(pdf) == 0)
             return false;
-        char path[1024];
         // Of its own name: the job's document has the job's name and ".pdf".
-        int fd = papplJobOpenFile(job, path, sizeof path, nullptr, "portrait.pdf", "w");
-        if (fd < 0)
+        copy = NewJobFile(job, "portrait.pdf");
+        if (copy.empty())
             return false;
-        close(fd);
-        copy = path;
-        QPDFWriter writer(pdf, path);
+        QPDFWriter writer(pdf, copy.c_str());
         writer.write();
         return true;
     } catch (const std::exception& e) {
@@ -96,17 +103,15 @@ bool PrintPdf(pappl_job_t* job, pappl_device_t* device, void*) {
     const CardModel* model = FindCardModel(papplPrinterGetDriverName(papplJobGetPrinter(job)));
     if (model == nullptr)
         return false;
-    char path[1024];
-    int fd = papplJobOpenFile(job, path, sizeof path, nullptr, "pwg", "w");
-    if (fd < 0)
+    std::string path = NewJobFile(job, "pwg");
+    if (path.empty())
         return false;
-    close(fd);
     std::string portrait;
     bool laid = LayPortrait(job, portrait);
     bool ok = Rasterize(job, *model, laid ? portrait : papplJobGetFilename(job), path);
     if (laid)
         unlink(portrait.c_str());
-    fd = ok ? open(path, O_RDONLY) : -1;
+    int fd = ok ? open(path.c_str(), O_RDONLY) : -1;
     if (fd >= 0) {
         cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
         ok = raster != nullptr && PrintRasterStream(job, device, raster);
@@ -115,7 +120,7 @@ bool PrintPdf(pappl_job_t* job, pappl_device_t* device, void*) {
     } else {
         ok = false;
     }
-    unlink(path);
+    unlink(path.c_str());
     return ok;
 }
 
