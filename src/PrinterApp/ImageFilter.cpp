@@ -1,14 +1,14 @@
 #include "PrinterApp/ImageFilter.h"
 
-// libjpeg's header needs FILE and size_t first.
-#include <jpeglib.h>
-#include <png.h>
-
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+// After <cstdio>: libjpeg's header needs FILE and size_t.
+#include <jpeglib.h>
+#include <png.h>
 
 #include "PrinterApp/Driver.h"
 
@@ -58,6 +58,20 @@ bool Printable(pappl_job_t* job, const char* kind, const Picture& picture, int x
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s %s", kind, fault);
     papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, PAPPL_JREASON_NONE);
     return false;
+}
+
+// The picture's pixels, `line` bytes a row; false (said in the job's log) when they do not fit
+// in memory.
+bool Allocate(pappl_job_t* job, const char* kind, Picture& picture, size_t line) {
+    try {
+        picture.pixels.resize(line * picture.height);
+        return true;
+    } catch (const std::bad_alloc&) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to allocate memory for %ux%ux%d %s image.",
+                    picture.width, picture.height, picture.depth, kind);
+        papplJobSetReasons(job, PAPPL_JREASON_ERRORS_DETECTED, PAPPL_JREASON_NONE);
+        return false;
+    }
 }
 
 struct JpegError {
@@ -118,7 +132,10 @@ bool ReadJpeg(pappl_job_t* job, std::FILE* file, Picture& picture) {
         return false;
     }
     const size_t line = size_t{picture.width} * static_cast<size_t>(picture.depth);
-    picture.pixels.resize(line * picture.height);
+    if (!Allocate(job, "JPEG", picture, line)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = picture.pixels.data() + info.output_scanline * line;
@@ -180,7 +197,10 @@ bool ReadPng(pappl_job_t* job, std::FILE* file, Picture& picture) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    picture.pixels.resize(line * picture.height);
+    if (!Allocate(job, "PNG", picture, line)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     for (int pass = 0; pass < passes; ++pass) {
         for (unsigned y = 0; y < picture.height; ++y)
             png_read_row(png, picture.pixels.data() + y * line, nullptr);
