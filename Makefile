@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 # Packages the build and the tests need.
-PACKAGES := cmake make g++ pkg-config libcups2-dev libcupsimage2-dev liblcms2-dev libpng-dev \
+PACKAGES := cmake make g++ pkg-config libcups2-dev libcupsimage2-dev liblcms2-dev libpng-dev libjpeg-dev \
             libqpdf-dev libgtest-dev libgmock-dev libbenchmark-dev \
             cups cups-daemon cups-client cups-ppdc cups-filters cups-ipp-utils ghostscript netpbm \
             libpappl-dev lprint

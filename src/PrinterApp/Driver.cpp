@@ -533,7 +533,7 @@ bool CardDriver(pappl_system_t*, const char* driverName, const char*, const char
     data->rendpage_cb = EndPage;
     data->rendjob_cb = EndJob;
     data->status_cb = PollStatus;
-    data->format = "application/vnd.zavcp-card";
+    data->format = kCardFormat;
     strncpy(data->make_and_model, model->description, sizeof data->make_and_model - 1);
     data->ppm = 2;
     data->kind = PAPPL_KIND_POSTCARD;

@@ -4,6 +4,10 @@
 
 #include <pappl/pappl.h>
 
+// The printers' own document format, a stream made for them, sent as it is. PAPPL looks for
+// a filter to it before one to raster.
+constexpr const char* kCardFormat = "application/vnd.zavcp-card";
+
 // pappl_pr_driver_cb_t: fills the driver data of one of the models.
 bool CardDriver(pappl_system_t* system, const char* driverName, const char* deviceUri,
                 const char* deviceId, pappl_pr_driver_data_t* data, ipp_t** attributes,

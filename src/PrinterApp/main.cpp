@@ -14,6 +14,7 @@
 #include "Log/Logger.h"
 #include "PrinterApp/CardPage.h"
 #include "PrinterApp/Driver.h"
+#include "PrinterApp/ImageFilter.h"
 #include "PrinterApp/Models.h"
 #include "PrinterApp/PdfFilter.h"
 #include "PrinterApp/Settings.h"
@@ -151,6 +152,7 @@ pappl_system_t* MakeSystem(int count, cups_option_t* options, void*) {
                                  nullptr);
     SetCardFolder(state + "/cards");
     AddPdfFilter(g_system);
+    AddImageFilters(g_system);
     AddStrings(g_system);
     // PAPPL 1.3's pages need a footer: without one they read a null string.
     papplSystemSetFooterHTML(g_system, "zavcp card printers");

@@ -326,8 +326,8 @@ up_for_a_second() { attrs card all | grep -q '^printer-up-time (integer) = [1-9]
 
 # ipptool's IPP Everywhere checks: everything passes but what PAPPL 1.3 and these printers
 # cannot give (README, "Printer application"): no way to identify the printer, orientation
-# 'none' by default (the image filter turns landscape pictures onto the card only then), no
-# supply levels (the printers report none), and attributes PAPPL 1.3 does not have.
+# 'none' by default (each page lies by its own shape), no supply levels (the printers report
+# none), and attributes PAPPL 1.3 does not have.
 case_papp_ipp_everywhere() {
     start_app
     add_printer card 120
@@ -495,6 +495,99 @@ case_papp_pictures_fill() {
     local got
     got=$(edges_inked "$T/solid/card1-front-preview.png") ||
         fail "the picture leaves the card's edges white: $got"
+    finish_app
+}
+
+# turned_pdf OUT: the orientation card's corner colours at the corners of a portrait page of
+# the card's size, which its page tree's /Rotate 90 shows landscape (turned clockwise).
+turned_pdf() {
+    python3 - "$1" <<'PY'
+import sys
+w, h, s = 157.44, 243.84, 47.2
+marks = (f"1 0 0 rg 0 {h - s} {s} {s} re f 0 1 0 rg {w - s} {h - s} {s} {s} re f "
+         f"0 0 1 rg 0 0 {s} {s} re f 1 1 0 rg {w - s} 0 {s} {s} re f")
+objects = ["<< /Type /Catalog /Pages 2 0 R >>",
+           "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 >>",
+           f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {w} {h}] /Contents 4 0 R >>",
+           f"<< /Length {len(marks)} >>\nstream\n{marks}\nendstream"]
+out, offsets = b"%PDF-1.4\n", []
+for n, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += f"{n} 0 obj\n{body}\nendobj\n".encode()
+xref = len(out)
+out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+out += b"".join(f"{o:010d} 00000 n \n".encode() for o in offsets)
+out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
+open(sys.argv[1], "wb").write(out)
+PY
+}
+
+# The orientation table through the application: a portrait document upright, a landscape one
+# a quarter clockwise, each page by its own shape as shown (/Rotate too), whatever
+# orientation-requested asks; rotation then turns the sides it names. PDFs print the very
+# bytes the filter prints for them through CUPS; pictures (which CUPS lays out otherwise) go
+# by the same rule.
+case_papp_orientation() {
+    start_app
+    add_printer card 120
+    add_queue card 120
+    local up="red green blue yellow" cw="blue red yellow green"
+    local half="yellow blue green red" ccw="green yellow red blue"
+    local shape
+    for shape in portrait landscape; do
+        local flag=""
+        [ "$shape" = landscape ] && flag=-dLANDSCAPE
+        gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r300 $flag \
+            -sOutputFile="$T/orientation-$shape.png" "$HERE/orientation.ps" &&
+            gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=jpeg -r300 $flag \
+                -sOutputFile="$T/orientation-$shape.jpg" "$HERE/orientation.ps" ||
+            fail "gs cannot make the $shape pictures"
+    done
+    turned_pdf "$T/orientation-turned.pdf" || fail "cannot make the turned PDF"
+    mkdir -p "$T/out/app"
+    local doc format orientation rotation expected file title n=0 out job lp
+    while read -r doc format orientation rotation expected; do
+        [ -n "$doc" ] || continue
+        file=$JOBS_DOCS/$doc
+        [ -f "$file" ] || file=$T/$doc
+        title=turn$((n += 1))
+        out=$(timeout 120 ipptool -tv -d filetype="$format" -d title="$title" \
+            -d orientation="$orientation" -d rotation="$rotation" -f "$file" \
+            "$(printer_uri card)" "$PAPP_TESTS/print-turned.test") ||
+            app_fail "print-job of $doc failed: $(grep -E 'EXPECTED|status-code' <<<"$out" | head -3)"
+        wait_for 30 test -s "$PAPP_DIR/out/card/$title.zav" || app_fail "no card for $doc"
+        # card_corners reads the cards of a queue's job.
+        cp "$PAPP_DIR/out/card/$title.zav" "$T/out/app/job-$title.bin"
+        expected=$(eval echo "\"${expected//_/ }\"")
+        expect_eq "$(card_corners app "$title" 120)" "$expected" \
+            "corners of $doc, orientation-requested $orientation, rotation $rotation"
+        [ "$format" = application/pdf ] || continue
+        lp=()
+        [ "$orientation" = 7 ] || lp+=(-o "orientation-requested=$orientation")
+        [ "$rotation" = none ] || lp+=(-o "Rotation=${rotation^}")
+        job=$(submit card "$file" "${lp[@]}") || exit 1
+        expect_completed "$job"
+        cmp -s "$T/out/app/job-$title.bin" "$T/out/card/job-$job.bin" ||
+            fail "$doc ($orientation, $rotation) prints otherwise through the filter"
+    done <<'TABLE'
+orientation-portrait.pdf  application/pdf 7 none  $up
+orientation-landscape.pdf application/pdf 7 none  $cw
+orientation-mixed.pdf     application/pdf 5 none  $up_/_$cw
+orientation-turned.pdf    application/pdf 7 none  $half
+orientation-landscape.pdf application/pdf 6 front $ccw
+orientation-landscape.png image/png       7 none  $cw
+orientation-portrait.png  image/png       5 none  $up
+orientation-landscape.png image/png       3 front $ccw
+orientation-landscape.jpg image/jpeg      6 none  $cw
+orientation-portrait.jpg  image/jpeg      7 both  $half
+TABLE
+    # A picture that cannot be read ends its job; the application goes on.
+    local kind
+    for kind in png:image/png jpg:image/jpeg; do
+        head -c 3000 "$T/orientation-landscape.${kind%%:*}" >"$T/broken.${kind%%:*}"
+        expect_eq "$(print_job card "$T/broken.${kind%%:*}" "${kind#*:}" "broken-${kind%%:*}" 1 \
+            one-sided ymcko)" aborted "state of a broken ${kind%%:*} picture's job"
+    done
     finish_app
 }
 
