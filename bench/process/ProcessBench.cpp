@@ -175,6 +175,16 @@ int main(int argc, char** argv) {
         }
         printf("filter start-up, a job of no page: %.2f\n", Median(start));
     }
+    // The part of it no work of the filter's can save while it links libcups.
+    const std::string idle =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zavcp_libcups_idle")
+            .string();
+    if (access(idle.c_str(), X_OK) == 0) {
+        std::vector<double> start;
+        for (int i = 0; i < runs; ++i)
+            start.push_back(RunChild([&] { Exec({idle}); }).cpuMs);
+        printf("a program that only loads libcups: %.2f\n", Median(start));
+    }
     printf("%-34s %9s %9s %9s %7s %7s %7s\n", "case", "filter/s", "gs/page", "floor/s", "/gs",
            "/floor", "RSS MB");
     bool allOk = true;
