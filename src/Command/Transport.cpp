@@ -8,7 +8,9 @@
 
 namespace {
 constexpr int kBackChannelFd = 3;
-constexpr size_t kOutputBuffer = 1 << 20;
+// A pipe's capacity: the pipe takes no more at a time, and a larger buffer is only fresh
+// memory to fault in and copy through.
+constexpr size_t kOutputBuffer = 1 << 16;
 }  // namespace
 
 CupsTransport::CupsTransport() {
