@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Image/xcms.h"
 #include "Image/xhalftone.h"
@@ -89,7 +90,37 @@ void PopulatePages(unsigned char* data, size_t size) {
     }
 }
 
+constexpr size_t kHugePage = size_t{2} << 20;
+// Smaller buffers stay on small pages: a huge page would be mostly memory they never use.
+constexpr size_t kHugeFrom = kHugePage - kHugePage / 16;
+
+// The bytes a buffer of `bytes` takes: a last huge page that it would nearly fill is taken
+// whole (the 300 dpi page is 95 % of one).
+size_t HugeSize(size_t bytes) {
+    const size_t tail = bytes % kHugePage;
+    return tail >= kHugeFrom ? bytes - tail + kHugePage : bytes;
+}
+
 }  // namespace
+
+void* AllocatePixels(size_t bytes) {
+    if (bytes < kHugeFrom) {
+        return ::operator new(bytes);
+    }
+    const size_t size = HugeSize(bytes);
+    void* data = ::operator new (size, std::align_val_t{kHugePage});
+    // A hint: without transparent huge pages the buffer has small ones, as any other.
+    (void)madvise(data, size - size % kHugePage, MADV_HUGEPAGE);
+    return data;
+}
+
+void FreePixels(void* data, size_t bytes) noexcept {
+    if (bytes < kHugeFrom) {
+        ::operator delete(data);
+    } else {
+        ::operator delete (data, std::align_val_t{kHugePage});
+    }
+}
 
 xImage::~xImage() {
     Recycle(m_bits);

@@ -47,6 +47,11 @@ struct xRgbQuad {
     uint8_t reserved;
 };
 
+// Pixel memory of that many bytes; large buffers lie on whole huge pages where the system
+// has them, as a page fault per 4 KiB of a new buffer costs more than the work on it.
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* data, size_t bytes) noexcept;
+
 // Leaves new bytes uninitialised: a buffer that is written in full need not be zeroed first.
 template <typename T>
 struct DefaultInitAllocator : std::allocator<T> {
@@ -55,6 +60,8 @@ struct DefaultInitAllocator : std::allocator<T> {
         using other = DefaultInitAllocator<U>;
     };
     using std::allocator<T>::allocator;
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
     template <typename U>
     void construct(U* p) {
         ::new (static_cast<void*>(p)) U;
