@@ -97,18 +97,11 @@ bool xImage::Rotate(double degrees) {
         return false;
     }
     xImage turned;
-    // Packed pixels are set bit by bit into zeroed rows; whole bytes are copied over all.
-    const bool bytes = m_bpp == 8 || m_bpp == 24;
-    if (bytes) {
-        turned.CreateForOverwrite(m_height, m_width, m_bpp);
-    } else {
-        turned.Create(m_height, m_width, m_bpp);
-    }
+    turned.CreateForPixels(m_height, m_width, m_bpp);
     if (turned.IsEmpty()) {
         return false;
     }
-    if (bytes) {
-        turned.ZeroPadding();
+    if (m_bpp == 8 || m_bpp == 24) {
         QuarterTurnBytes(*this, turned, m_bpp / 8);
     } else {
         QuarterTurnPacked(*this, turned);

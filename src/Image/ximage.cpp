@@ -153,11 +153,18 @@ bool xImage::CreateForOverwrite(unsigned width, unsigned height, unsigned bitsPe
     return Allocate(width, height, bitsPerPixel, false);
 }
 
-void xImage::ZeroPadding() {
+bool xImage::CreateForPixels(unsigned width, unsigned height, unsigned bitsPerPixel) {
+    if (RoundDepth(bitsPerPixel) < 8) {
+        return Create(width, height, bitsPerPixel);
+    }
+    if (!CreateForOverwrite(width, height, bitsPerPixel)) {
+        return false;
+    }
     const size_t used = static_cast<size_t>(m_width) * (m_bpp / 8);
     for (unsigned r = 0; used < m_pitch && r < m_height; ++r) {
         memset(GetScanLine(static_cast<int>(r)) + used, 0, m_pitch - used);
     }
+    return true;
 }
 
 bool xImage::Allocate(unsigned width, unsigned height, unsigned bitsPerPixel, bool zeroed) {
@@ -352,11 +359,10 @@ bool xImage::ToGray() {
         return true;
     }
     xImage gray;
-    gray.CreateForOverwrite(m_width, m_height, 8);
+    gray.CreateForPixels(m_width, m_height, 8);
     if (gray.IsEmpty()) {
         return false;
     }
-    gray.ZeroPadding();
     gray.SetResolution(m_xDpi, m_yDpi);
     if (m_bpp == 24) {
         for (unsigned r = 0; r < m_height; ++r) {

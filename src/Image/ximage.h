@@ -93,9 +93,10 @@ public:
     // As Create, but the bytes are left as they come: for a caller that writes every byte,
     // row padding included.
     bool CreateForOverwrite(unsigned width, unsigned height, unsigned bitsPerPixel);
-    // Zeroes the bytes of each row past its last whole pixel byte (8 and 24 bits), for an
-    // image created for overwriting whose writer leaves them.
-    void ZeroPadding();
+    // As Create, for a caller that writes every pixel but not the row padding: whole-byte
+    // pixels (8 and 24 bits) are left as they come and only the padding is zeroed; packed ones,
+    // set bit by bit, are zeroed as by Create.
+    bool CreateForPixels(unsigned width, unsigned height, unsigned bitsPerPixel);
     unsigned GetWidth() const { return m_width; }
     unsigned GetHeight() const { return m_height; }
     unsigned short GetBpp() const { return m_bpp; }

@@ -322,13 +322,12 @@ bool FitsAsMask(const xImage* mask, const xImage& page) {
     return !mask || (mask->GetBpp() == 8 && SameSize(*mask, page));
 }
 
-// Recreates each plane as 8 bits at the page's size, for writing whole; padding zeroed.
+// Recreates each plane as 8 bits at the page's size, for writing every pixel.
 bool CreatePlanes(const xImage& page, std::initializer_list<xImage*> planes) {
     for (xImage* plane : planes) {
-        if (!plane->CreateForOverwrite(page.GetWidth(), page.GetHeight(), 8)) {
+        if (!plane->CreateForPixels(page.GetWidth(), page.GetHeight(), 8)) {
             return false;
         }
-        plane->ZeroPadding();
     }
     return true;
 }

@@ -320,13 +320,7 @@ bool xImage::Resample(unsigned width, unsigned height, InterpolationMethod metho
         return true;
     }
     xImage dst;
-    // Packed pixels are set bit by bit into zeroed rows; whole bytes are all written.
-    if (m_bpp >= 8) {
-        dst.CreateForOverwrite(width, height, m_bpp);
-        dst.ZeroPadding();
-    } else {
-        dst.Create(width, height, m_bpp);
-    }
+    dst.CreateForPixels(width, height, m_bpp);
     if (dst.IsEmpty()) {
         return true;
     }

@@ -91,7 +91,8 @@ JobCache::MaskLookup JobCache::Mask(const std::string& path, const MaskUse& use,
     }
     MaskFile& file = found->second;
     Formatted& formatted = file.formatted[use];
-    if (formatted.mask == nullptr && !planeIfAllBlack && BlackThroughout(file.decoded, use))
+    if (!formatted.allBlack && formatted.mask == nullptr && !planeIfAllBlack &&
+        BlackThroughout(file.decoded, use))
         formatted.allBlack = true;
     if (formatted.allBlack && !planeIfAllBlack)
         return {nullptr, true, true};

@@ -41,13 +41,22 @@ const struct {
 void AddStrings(pappl_system_t* system) {
     // PAPPL keeps the strings it is given for as long as the system lives.
     static std::deque<std::string> files;
+    const std::string* english = nullptr;
     for (const auto& language : kLanguages) {
-        std::string file = SettingLabels(language.language);
-        for (const Text& text : kTexts)
-            file += std::string("\"") + text.english + "\" = \"" + text.*language.text + "\";\n";
-        files.push_back(file);
+        // The PPDs have no texts in a language that reads ours in English: its file is the
+        // English one.
+        if (language.text != &Text::english || english == nullptr) {
+            std::string file = SettingLabels(language.language);
+            for (const Text& text : kTexts)
+                file +=
+                    std::string("\"") + text.english + "\" = \"" + text.*language.text + "\";\n";
+            files.push_back(file);
+            if (language.text == &Text::english)
+                english = &files.back();
+        }
+        const std::string& file = language.text == &Text::english ? *english : files.back();
         papplSystemAddStringsData(system,
                                   (std::string("/") + language.language + ".strings").c_str(),
-                                  language.language, files.back().c_str());
+                                  language.language, file.c_str());
     }
 }

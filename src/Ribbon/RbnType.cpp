@@ -355,10 +355,8 @@ bool RbnType::CutYMC() {
 }
 
 bool RbnType::CutPlanes() {
-    const Cut cut = m_cut;
-    m_cut = Cut::kNone;
-    const JobCache::MaskLookup mask = std::move(m_cutMask);
-    m_cutMask = JobCache::MaskLookup();
+    const Cut cut = std::exchange(m_cut, Cut::kNone);
+    const JobCache::MaskLookup mask = std::exchange(m_cutMask, {});
     try {
         switch (cut) {
             case Cut::kNone:
